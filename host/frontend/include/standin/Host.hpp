@@ -1,0 +1,111 @@
+#pragma once
+
+// The host application of the stand-in: main window with the Scenes panel,
+// scene collections kept as files, the user configuration, studio mode, the
+// frontend events and save callbacks, and the start-up and exit sequences in the
+// real host's order. One Host exists at a time; the frontend API functions of
+// libobs-frontend-api.so.0 answer from it.
+
+#include <obs.h>
+#include <obs-frontend-api.h>
+#include <util/config-file.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDockWidget;
+class QListWidget;
+class QMainWindow;
+class QMenu;
+
+namespace standin {
+
+struct HostOptions {
+	std::string modulePath;     // the plug-in to load; empty: run without a module
+	std::string moduleDataPath; // its data folder (holds locale/)
+	std::string configDir;      // user configuration and scene collections live here
+	std::string locale = "en-US";
+	bool startGraphics = true; // run the graphics thread from start-up to exit
+	// Runs on the finished main window before the module is loaded: tests use
+	// it to build misshapen Scenes panels.
+	std::function<void(QMainWindow *)> shapeWindow;
+	// Scenes of a collection that has no file yet (names); default: "Scene 1".."Scene 3".
+	std::vector<std::string> defaultScenes;
+};
+
+class Host {
+public:
+	explicit Host(HostOptions options);
+	~Host(); // runs exit() if still running
+	Host(const Host &) = delete;
+	Host &operator=(const Host &) = delete;
+
+	static Host *current();
+
+	// Start-up in the real host's order: main window, modules load, the current
+	// scene collection is loaded (save callbacks with saving false), the main
+	// window is shown, "finished loading" last. Returns whether the module loaded.
+	bool start();
+	// Exit in the real host's order: the collection is saved, "scene collection
+	// cleanup" is sent, then "exit", then the modules are unloaded, then the main
+	// window is deleted.
+	void exit();
+	bool running() const;
+	bool moduleLoaded() const;
+	obs_module_t *module() const;
+
+	// Scenes panel pieces (null once deleted or when shapeWindow removed them).
+	QMainWindow *mainWindow() const;
+	QDockWidget *scenesDock() const;
+	QListWidget *sceneList() const;
+	QMenu *viewModeMenu() const;
+	QAction *listModeAction() const;
+	QAction *gridModeAction() const;
+	QAction *renameAction() const;
+	// Every menu the scene context menu handler ran (the last one), for tests.
+	int contextMenusShown() const;
+
+	// Scenes of the current collection, in host order (borrowed pointers).
+	std::vector<obs_source_t *> scenes() const;
+	obs_source_t *scene(const std::string &name) const; // by name, borrowed, or null
+	obs_source_t *addScene(const std::string &name, uint32_t color = 0);
+	void removeScene(obs_source_t *scene); // sends "scene list changed"
+	void moveScene(int from, int to);      // sends "scene list changed"
+	void renameScene(obs_source_t *scene, const std::string &name);
+
+	obs_source_t *programScene() const; // borrowed
+	obs_source_t *previewScene() const; // borrowed; null outside studio mode
+	// What obs_frontend_set_current_scene / _preview_scene do.
+	void setProgramScene(obs_source_t *scene);
+	void setPreviewScene(obs_source_t *scene);
+	void setStudioMode(bool on);
+	bool studioMode() const;
+
+	// Scene collections: one file each under configDir.
+	std::string currentCollection() const;
+	void switchCollection(const std::string &name); // cleanup, load (saving false), changed
+	// The module's object under `key` as last written to the collection file, as JSON text; empty if none.
+	std::string savedModuleData(const std::string &collection, const std::string &key) const;
+	// Writes an object (JSON text) under `key` into a collection file (creating it), for tests.
+	void writeModuleData(const std::string &collection, const std::string &key, const std::string &json);
+
+	config_t *userConfig() const;
+	std::string userConfigPath() const;
+
+	// Frontend events sent so far, in order; frontend saves requested (obs_frontend_save).
+	std::vector<obs_frontend_event> eventsSent() const;
+	void clearEventsSent();
+	int saveRequests() const;
+	// Sends one frontend event to every registered callback (newest registered first).
+	void sendEvent(obs_frontend_event event);
+	int eventCallbackCount() const;
+	int saveCallbackCount() const;
+
+private:
+	struct Impl;
+	Impl *d;
+};
+
+} // namespace standin

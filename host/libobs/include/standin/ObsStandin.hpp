@@ -1,0 +1,171 @@
+#pragma once
+
+// Control and inspection interface of the libobs stand-in (libobs.so.0).
+//
+// The host application (frontend stand-in, host executable) and the tests use
+// this to build the world the plug-in sees and to check what the plug-in did
+// with it. The plug-in itself never includes this header: it sees only the
+// genuine OBS API.
+
+#include <obs.h>
+#include <obs-module.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace standin {
+
+/* ---- Version and log ------------------------------------------------------ */
+
+// Version reported by obs_get_version; 33.0.0 until changed.
+void setVersion(uint32_t version);
+
+struct LogLine {
+	int level;
+	std::string text;
+};
+// Every line logged through blog/blogva since the last clearLog (they are also printed to stderr).
+std::vector<LogLine> logLines();
+void clearLog();
+
+/* ---- Threads -------------------------------------------------------------- */
+
+// Names the calling thread the host's user-interface thread.
+void markUiThread();
+bool onUiThread();
+// Calls the real host makes or allows only on its user-interface thread check
+// the thread; a violation is logged at LOG_ERROR with "[standin] thread" and counted.
+int threadViolations();
+void resetThreadViolations();
+
+/* ---- Sources -------------------------------------------------------------- */
+
+// Creates a scene (obs_source_is_scene true) with a fresh UUID. The returned
+// reference belongs to the host (see hostRelease). The colour is what the
+// software renderer fills the scene's canvas with (0xAARRGGBB).
+obs_source_t *createScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
+			  uint32_t color = 0xff2e86de);
+// Creates a source of a non-scene kind (an input), for the "not a scene" paths.
+obs_source_t *createInput(const char *name, uint32_t width = 640, uint32_t height = 360, uint32_t color = 0xff888888);
+
+// References the host itself holds: not counted as the plug-in's.
+obs_source_t *hostRef(obs_source_t *source);
+void hostRelease(obs_source_t *source);
+// A reference handed to a client (the plug-in) as if by the host API; the
+// client gives it back with obs_source_release. Returns null for a source whose
+// count has reached zero.
+obs_source_t *clientRef(obs_source_t *source);
+
+// Marks the source removed (obs_source_removed turns true) and emits
+// "source_remove" on the global signal handler.
+void removeSource(obs_source_t *source);
+// Renames the source on the calling thread and emits "source_rename" there with
+// the call data "source", "new_name" and "prev_name".
+void renameSource(obs_source_t *source, const char *newName);
+void setSourceSize(obs_source_t *source, uint32_t width, uint32_t height);
+uint32_t sourceColor(obs_source_t *source);
+
+long refCount(obs_source_t *source);     // all references, host and client
+long clientRefCount(obs_source_t *source); // references handed to clients and not yet released
+long showingCount(obs_source_t *source);
+
+// Every obs_source_inc_showing / obs_source_dec_showing in call order.
+struct ShowingCall {
+	std::string source; // the source's name at the time of the call
+	bool increment;
+	long countAfter;
+};
+std::vector<ShowingCall> showingLog();
+void clearShowingLog();
+
+/* ---- Accounting ----------------------------------------------------------- */
+
+// What clients (the plug-in) hold right now. After the plug-in has been unloaded
+// every field must be zero.
+struct Outstanding {
+	long sourceRefs = 0;       // client source references not released
+	long showing = 0;          // showing references not dropped
+	long dataObjects = 0;      // live obs_data_t objects (host ones included)
+	long dataArrays = 0;       // live obs_data_array_t objects
+	long displays = 0;         // live displays
+	long drawCallbacks = 0;    // draw callbacks still registered
+	long lookups = 0;          // live text lookups
+	long signalConnections = 0; // connections on the global signal handler made through the public API
+	bool clean() const;
+	std::string describe() const;
+};
+Outstanding outstanding();
+
+/* ---- Video and program output --------------------------------------------- */
+
+// obs_get_video_info: base (canvas) size 1920 x 1080 until changed; can be made to fail.
+void setVideoSize(uint32_t baseWidth, uint32_t baseHeight);
+void setVideoInfoFails(bool fails);
+// obs_render_main_texture draws what obs_set_output_source(0, ...) set (the frontend
+// stand-in sets the program scene there).
+
+/* ---- Graphics thread and displays ----------------------------------------- */
+
+// The graphics thread renders every enabled display continuously (about 60 frames
+// a second) until stopped. It starts with obs_startup-like host start (startGraphics).
+void startGraphics();
+void stopGraphics();
+bool graphicsRunning();
+// Renders one frame of every enabled display on the calling thread, as the
+// graphics thread would. Use with the graphics thread stopped.
+void renderFrame();
+// Waits until the graphics thread has completed at least n more frames.
+void waitFrames(int n);
+
+struct DrawRecord {
+	int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0; // last gs_set_viewport
+	float orthoLeft = 0, orthoRight = 0, orthoTop = 0, orthoBottom = 0, orthoNear = 0, orthoFar = 0;
+	bool drewMainTexture = false; // obs_render_main_texture was called
+	std::string sourceName;       // source drawn by obs_source_video_render, empty if none
+	bool linearSrgbDuring = false; // the linear sRGB setting while drawing
+	bool balanced = true;         // viewport/projection pushes and pops matched, linear sRGB restored
+};
+
+struct DisplayInfo {
+	obs_display_t *display = nullptr;
+	uint32_t width = 0, height = 0;
+	uint32_t background = 0;
+	bool enabled = false;
+	uint32_t windowId = 0;
+	void *platformDisplay = nullptr;
+	int drawCallbacks = 0;
+	long framesRendered = 0;     // frames in which this display was rendered
+	long callbackInvocations = 0; // draw callback calls so far
+	DrawRecord lastDraw;          // of the last draw callback call
+};
+std::vector<DisplayInfo> displays(); // live displays, in creation order
+DisplayInfo displayInfo(obs_display_t *display);
+// The display's last rendered frame (ARGB32), width x height.
+QImage displayFrame(obs_display_t *display);
+long displaysCreated(); // total obs_display_create calls that returned a display
+// obs_display_create returns null while this is set.
+void setDisplayCreationFails(bool fails);
+
+/* ---- User configuration --------------------------------------------------- */
+
+// config_save_safe reports failure (CONFIG_ERROR) while set.
+void setConfigSaveFails(bool fails);
+int configSaves(); // successful and failed config_save_safe calls so far
+
+/* ---- Modules -------------------------------------------------------------- */
+
+// Opens and initialises a module as the host does: dlopen, entry points by
+// plain name, obs_module_set_pointer, obs_module_set_locale(locale),
+// obs_module_load. Returns null when it cannot be opened; *loaded tells whether
+// obs_module_load returned true (a module that failed to load is still open:
+// closeModule unloads nothing but frees its locale and closes it).
+obs_module_t *openModule(const char *path, const char *dataPath, const char *locale, bool *loaded);
+// obs_module_unload (only if it loaded), obs_module_free_locale, dlclose.
+void closeModule(obs_module_t *module);
+// An exported symbol of the module, or null.
+void *moduleSymbol(obs_module_t *module, const char *name);
+
+} // namespace standin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <obs.h>
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class PreviewSurface;
+class QLabel;
+class QPushButton;
+
+// One cell of the scene grid: a live thumbnail, a state line and the elided
+// scene name. Clicks are reported through the callable given at construction.
+class SceneTile : public QFrame {
+public:
+	SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent);
+	~SceneTile() override;
+
+	// Borrows `scene`; the preview takes its own reference.
+	void setScene(obs_source_t *scene, bool isProgram, bool isPreview);
+	void elideName();
+
+	const QString &sceneUuid() const { return uuid; }
+	PreviewSurface *previewSurface() const { return surface; }
+	QLabel *stateText() const { return stateLabel; }
+	QPushButton *nameLabel() const { return nameButton; }
+
+protected:
+	void resizeEvent(QResizeEvent *event) override;
+
+private:
+	QString uuid;
+	PreviewSurface *surface = nullptr;
+	QLabel *stateLabel = nullptr;
+	QPushButton *nameButton = nullptr;
+	QString name;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <obs.h>
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class PreviewSurface;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class SceneTile;
+
+// The live-preview panel shown in place of the host's scenes list: a grid of
+// every scene, or one large preview of the program, preview or a fixed scene.
+class Vantelo : public QWidget {
+public:
+	explicit Vantelo(QWidget *parent);
+	~Vantelo() override;
+
+	void updateView();
+	void setActive(bool on);
+	void resetToWaiting();
+	void shutdown();
+	void scheduleRefresh();
+	void scheduleRelayout();
+
+	// A scene collection is loaded and may be queried.
+	void setReady(bool isReady);
+	bool isReady() const { return ready; }
+	bool isActive() const { return active; }
+
+	void saveState(obs_data_t *saveData) const;
+	void loadState(obs_data_t *saveData);
+
+	QSize sizeHint() const override;
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *event) override;
+	void showEvent(QShowEvent *event) override;
+
+private:
+	int currentMode() const;
+	void onModeChanged();
+	void onFixedSceneChanged(int index);
+	void rebuildFixedSceneList();
+	void showSingleScene(int mode);
+
+	// Scene grid
+	void refreshGrid();
+	void activateScene(const QString &uuid);
+	void layoutGrid();
+	void updateTileVisibility();
+	void clearTiles();
+
+	QComboBox *modeCombo = nullptr;
+	QComboBox *fixedSceneCombo = nullptr;
+	PreviewSurface *preview = nullptr;
+	QLabel *statusLabel = nullptr;
+	QString fixedSceneUuid;
+	bool ready = true;
+	bool active = false;
+	bool refreshPending = false;
+	QScrollArea *scrollArea = nullptr;
+	QWidget *gridHost = nullptr;
+	QGridLayout *gridLayout = nullptr;
+	QHash<QString, SceneTile *> tiles;
+	std::vector<SceneTile *> tileOrder;
+	int columnCount = 0;
+	int layoutWidth = -1;
+	bool relayoutPending = false;
+};

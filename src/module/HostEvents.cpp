@@ -1,0 +1,119 @@
+#include "HostEvents.hpp"
+#include "ModuleState.hpp"
+
+#include "dock/Vantelo.hpp"
+#include "panel/ScenePanel.hpp"
+
+#include <obs.h>
+#include <util/config-file.h>
+
+#include <QMetaObject>
+
+#include <mutex>
+
+namespace {
+
+// Renames arrive on whatever thread renames a source, while the user-interface
+// thread may be tearing the module down. The rename handler never reads the Qt
+// handles; it posts through this gate, which the user-interface thread closes
+// (under the same lock) before the dock is deleted, so a post either completes
+// while the dock is whole (and Qt drops it with the dock) or finds the gate shut.
+std::mutex renameGateMutex;
+Vantelo *renameTarget = nullptr;
+
+// Runs on the dock's thread, later: the dock may have gone in the meantime.
+void queueUpdate(Vantelo *dock)
+{
+	QMetaObject::invokeMethod(
+		dock,
+		[] {
+			if (dockInstance)
+				dockInstance->updateView();
+		},
+		Qt::QueuedConnection);
+}
+
+void queueReadyUpdate(Vantelo *dock)
+{
+	QMetaObject::invokeMethod(
+		dock,
+		[] {
+			if (!dockInstance)
+				return;
+			dockInstance->setReady(true);
+			dockInstance->updateView();
+		},
+		Qt::QueuedConnection);
+}
+
+void onFinishedLoading()
+{
+	config_t *config = obs_frontend_get_user_config();
+	if (scenePanel && config)
+		scenePanel->setLivePreviewActive(config_get_bool(config, "Vantelo", "LivePreview"));
+
+	if (!dockInstance)
+		return;
+	dockInstance->setReady(true);
+	dockInstance->updateView();
+}
+
+void onExit()
+{
+	{
+		std::lock_guard<std::mutex> lock(renameGateMutex);
+		shuttingDown = true;
+	}
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onSourceRename, nullptr);
+	teardownPlugin();
+}
+
+} // namespace
+
+void setRenameTarget(Vantelo *dock)
+{
+	std::lock_guard<std::mutex> lock(renameGateMutex);
+	renameTarget = dock;
+}
+
+void onFrontendEvent(enum obs_frontend_event event, void *)
+{
+	if (shuttingDown)
+		return;
+	if (event == OBS_FRONTEND_EVENT_EXIT) {
+		onExit();
+		return;
+	}
+	if (!dockInstance)
+		return;
+
+	switch (event) {
+	case OBS_FRONTEND_EVENT_SCENE_CHANGED:
+	case OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED:
+	case OBS_FRONTEND_EVENT_TRANSITION_STOPPED:
+	case OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED:
+	case OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED:
+	case OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED:
+		queueUpdate(dockInstance);
+		break;
+	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED:
+		queueReadyUpdate(dockInstance);
+		break;
+	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP:
+		dockInstance->resetToWaiting();
+		break;
+	case OBS_FRONTEND_EVENT_FINISHED_LOADING:
+		onFinishedLoading();
+		break;
+	default:
+		break;
+	}
+}
+
+void onSourceRename(void *, calldata_t *)
+{
+	std::lock_guard<std::mutex> lock(renameGateMutex);
+	if (!renameTarget || shuttingDown)
+		return;
+	queueUpdate(renameTarget);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <obs-frontend-api.h>
+
+class Vantelo;
+
+void onFrontendEvent(enum obs_frontend_event event, void *privateData);
+void onSourceRename(void *privateData, calldata_t *callData);
+
+// The dock that renames may post to, or null. Set on the user-interface thread
+// right after the dock is created, and cleared there before the dock is deleted.
+void setRenameTarget(Vantelo *dock);
