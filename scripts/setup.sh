@@ -50,6 +50,41 @@ if [ ${#missing[@]} -gt 0 ]; then
 	done
 fi
 
+# --- Real libobs headers -------------------------------------------------------
+# With Debian's libobs0 installed, its own headers (libobs-dev of the same
+# version, from the machine's apt sources) are unpacked into a folder of their
+# own, beside the newer headers the plug-in builds against, for the test that
+# runs the preview surface on the real library.
+real_lines=""
+real_cache="$build/obs-real"
+if installed libobs0; then
+	real_version=$(dpkg-query -W -f='${Version}' libobs0)
+	if [ ! -f "$real_cache/VERSION" ] || [ "$(cat "$real_cache/VERSION")" != "$real_version" ] ||
+		[ ! -f "$real_cache/root/usr/include/obs/obs.h" ]; then
+		rm -rf "$real_cache"
+		mkdir -p "$real_cache/download"
+		fetch_real() { (cd "$real_cache/download" && apt-get -qq download "libobs-dev=$real_version" >/dev/null 2>&1); }
+		if ! fetch_real; then
+			"${sudo_cmd[@]}" apt-get update -qq >/dev/null 2>&1 || true
+			fetch_real || echo "setup: could not download libobs-dev $real_version; the real-libobs test will be skipped"
+		fi
+		real_deb=$(ls "$real_cache"/download/libobs-dev_*.deb 2>/dev/null | head -n1)
+		if [ -n "$real_deb" ]; then
+			dpkg-deb -x "$real_deb" "$real_cache/root"
+			echo "$real_version" >"$real_cache/VERSION"
+		fi
+		rm -rf "$real_cache/download"
+	fi
+	if [ -f "$real_cache/VERSION" ]; then
+		real_version=$(cat "$real_cache/VERSION")
+		real_upstream=${real_version%%+*}
+		real_upstream=${real_upstream%%-*}
+		real_lines=$(printf 'set(VANTELO_REAL_OBS_VERSION "%s")\nset(VANTELO_REAL_OBS_PACKAGE_VERSION "%s")\nset(VANTELO_REAL_OBS_ROOT "%s")' \
+			"$real_upstream" "$real_version" "$real_cache/root")
+		echo "setup: real libobs headers of libobs-dev $real_version"
+	fi
+fi
+
 # --- OBS development headers ---------------------------------------------------
 sdk_file="$build/obs-sdk.cmake"
 min_major=32
@@ -70,7 +105,7 @@ system_obs_version() {
 }
 
 if v=$(system_obs_version) && [ -n "$v" ] && [ "$(version_major "$v")" -ge $min_major ]; then
-	printf 'set(VANTELO_OBS_MODE "system")\nset(VANTELO_OBS_VERSION "%s")\n' "$v" >"$sdk_file"
+	printf 'set(VANTELO_OBS_MODE "system")\nset(VANTELO_OBS_VERSION "%s")\n%s\n' "$v" "$real_lines" >"$sdk_file"
 	echo "setup: using the installed OBS development files, version $v"
 	exit 0
 fi
@@ -123,6 +158,6 @@ else
 	rm -rf "$apt_dir"
 	echo "$v" >"$stamp"
 fi
-printf 'set(VANTELO_OBS_MODE "headers")\nset(VANTELO_OBS_VERSION "%s")\nset(VANTELO_OBS_ROOT "%s")\n' \
-	"$v" "$cache/root" >"$sdk_file"
+printf 'set(VANTELO_OBS_MODE "headers")\nset(VANTELO_OBS_VERSION "%s")\nset(VANTELO_OBS_ROOT "%s")\n%s\n' \
+	"$v" "$cache/root" "$real_lines" >"$sdk_file"
 echo "setup: using the OBS development headers of libobs-dev $v"

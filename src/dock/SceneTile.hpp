@@ -24,8 +24,8 @@ public:
 
 	const QString &sceneUuid() const { return uuid; }
 	PreviewSurface *previewSurface() const { return surface; }
-	QLabel *stateText() const { return stateLabel; }
-	QPushButton *nameLabel() const { return nameButton; }
+	QLabel *stateLine() const { return stateLabel; }
+	QPushButton *nameControl() const { return nameButton; }
 
 protected:
 	void resizeEvent(QResizeEvent *event) override;

@@ -45,15 +45,18 @@ protected:
 
 private:
 	int currentMode() const;
+	void selectMode(int mode);
 	void onModeChanged();
 	void onFixedSceneChanged(int index);
 	void rebuildFixedSceneList();
+	obs_source_t *chooseScene(int mode, bool &fallback) const;
 	void showSingleScene(int mode);
 
 	// Scene grid
 	void refreshGrid();
 	void activateScene(const QString &uuid);
 	void layoutGrid();
+	void placeTile(SceneTile *tile, int index, int previewHeight);
 	void updateTileVisibility();
 	void clearTiles();
 

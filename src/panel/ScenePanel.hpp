@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QListView>
 #include <QObject>
 #include <QPointer>
 
@@ -8,7 +7,12 @@
 
 class QAbstractItemModel;
 class QAction;
+class QBoxLayout;
+class QContextMenuEvent;
+class QDockWidget;
 class QListWidget;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Ties the module into the host's Scenes panel: the live-preview entry of the
@@ -16,6 +20,8 @@ class QWidget;
 // between the two and the host's rename shortcut while the list is hidden.
 class ScenePanel : public QObject {
 public:
+	// Hands the Scenes panel back to the host: list view, the dock out of the
+	// host's layout and back under the main window, the live-preview entry gone.
 	~ScenePanel() override;
 
 	// Told of every switch between the list view (false) and the live-preview view (true).
@@ -31,8 +37,15 @@ private:
 	ScenePanel() = default;
 	friend ScenePanel *installScenePanel(QWidget *mainWindow, QWidget *dock, const QString &actionText);
 
+	// Installation, once the host's pieces have been found and checked.
+	void addLivePreviewAction(QMenu *viewModeMenu, const QString &actionText);
+	void placeDock(QBoxLayout *layout);
+	void watchHost(QDockWidget *scenesDock);
+	void connectHost();
+
 	void showViewModeMenu(const QPoint &pos);
-	void showSceneContextMenu(QEvent *event);
+	bool filterRenameShortcut(QObject *watched, QEvent *event);
+	void showSceneContextMenu(QContextMenuEvent *event);
 
 	QPointer<QWidget> mainWindow;
 	QPointer<QListWidget> sceneList;

@@ -37,7 +37,7 @@ protected:
 
 private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
-	QSize displaySize() const;
+	QSize displaySize(const QSize &widgetSize) const;
 
 	obs_display_t *display = nullptr;
 	std::mutex sourceMutex;

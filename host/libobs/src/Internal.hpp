@@ -14,6 +14,14 @@ void checkUiThread(const char *call);
 // Release with standin::hostRelease.
 obs_source_t *outputSourceRef();
 
+// Core: what is live right now, for the accounting.
+long clientSourceRefs();        // client source references not yet released
+long clientShowing();           // showing references not yet dropped
+long liveDataObjects();         // obs_data_t objects
+long liveDataArrays();          // obs_data_array_t objects
+long liveLookups();             // text lookups
+long globalSignalConnections(); // connections on the global signal handler
+
 // Graphics: live displays and registered draw callbacks, for the accounting.
 long liveDisplays();
 long liveDrawCallbacks();

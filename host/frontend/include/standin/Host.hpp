@@ -28,6 +28,7 @@ struct HostOptions {
 	std::string configDir;      // user configuration and scene collections live here
 	std::string locale = "en-US";
 	bool startGraphics = true; // run the graphics thread from start-up to exit
+	bool userConfig = true;    // false: obs_frontend_get_user_config returns null
 	// Runs on the finished main window before the module is loaded: tests use
 	// it to build misshapen Scenes panels.
 	std::function<void(QMainWindow *)> shapeWindow;
@@ -43,6 +44,8 @@ public:
 	Host &operator=(const Host &) = delete;
 
 	static Host *current();
+	// Unique to this Host: work posted for one host never runs on a later one.
+	uint64_t generation() const;
 
 	// Start-up in the real host's order: main window, modules load, the current
 	// scene collection is loaded (save callbacks with saving false), the main
@@ -103,7 +106,28 @@ public:
 	int eventCallbackCount() const;
 	int saveCallbackCount() const;
 
+	// What the frontend API functions do.
+	void addEventCallback(obs_frontend_event_cb callback, void *data);
+	void removeEventCallback(obs_frontend_event_cb callback, void *data);
+	void addSaveCallback(obs_frontend_save_cb callback, void *data);
+	void removeSaveCallback(obs_frontend_save_cb callback, void *data);
+	// obs_frontend_save: counted; saves the current collection at once (save
+	// callbacks with saving true, then the file), except while a collection loads.
+	void requestSave();
+
+	// Frontend calls made off the user-interface thread (each also logged as
+	// "[standin] thread: ..." at LOG_ERROR); they did nothing.
+	static int threadViolations();
+	static void resetThreadViolations();
+
 private:
+	void buildWindow();
+	void loadModule();
+	void loadCollection(const std::string &name);
+	void saveCollection();
+	void openUserConfig();
+	void closeUserConfig();
+
 	struct Impl;
 	Impl *d;
 };

@@ -132,7 +132,7 @@ struct DrawRecord {
 struct DisplayInfo {
 	obs_display_t *display = nullptr;
 	uint32_t width = 0, height = 0;
-	uint32_t background = 0;
+	uint32_t background = 0; // as passed to obs_display_create: 0xAABBGGRR, red in the lowest byte
 	bool enabled = false;
 	uint32_t windowId = 0;
 	void *platformDisplay = nullptr;
@@ -148,6 +148,12 @@ QImage displayFrame(obs_display_t *display);
 long displaysCreated(); // total obs_display_create calls that returned a display
 // obs_display_create returns null while this is set.
 void setDisplayCreationFails(bool fails);
+// Misuse of displays and graphics calls, each logged at LOG_ERROR with "[standin] display" or
+// "[standin] graphics": obs_display_create on a window id that is no live widget's native window
+// (it then returns null) or with a window.display other than obs_get_nix_platform_display(); a
+// display call on a display that is not live; a gs_* or render call outside a draw callback.
+int displayViolations();
+void resetDisplayViolations();
 
 /* ---- User configuration --------------------------------------------------- */
 

@@ -1,0 +1,641 @@
+#include <standin/Host.hpp>
+#include <standin/ObsStandin.hpp>
+
+#include "CollectionFile.hpp"
+#include "FrontendCallbacks.hpp"
+#include "HostWindow.hpp"
+#include "SceneRoster.hpp"
+#include "UiThread.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <util/base.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace standin {
+
+using frontend::CollectionData;
+using frontend::SceneRecord;
+
+namespace {
+
+Host *currentHost = nullptr; // written and read on the UI thread only
+std::atomic<uint64_t> hostGenerations{0};
+
+const char *defaultCollection = "Untitled";
+const char *configSection = "Basic";
+const char *configCollectionKey = "SceneCollection";
+
+std::string uuidOf(obs_source_t *source)
+{
+	const char *uuid = source ? obs_source_get_uuid(source) : nullptr;
+	return uuid ? uuid : "";
+}
+
+std::string nameOf(obs_source_t *source)
+{
+	const char *name = source ? obs_source_get_name(source) : nullptr;
+	return name ? name : "";
+}
+
+} // namespace
+
+struct Host::Impl {
+	explicit Impl(HostOptions opts)
+		: options(std::move(opts)),
+		  generation(++hostGenerations),
+		  files(configDir())
+	{
+	}
+
+	std::string configDir()
+	{
+		if (options.configDir.empty()) {
+			scratch = std::make_unique<QTemporaryDir>();
+			options.configDir = scratch->path().toStdString();
+		}
+		return options.configDir;
+	}
+
+	HostOptions options;
+	const uint64_t generation;
+	std::unique_ptr<QTemporaryDir> scratch; // the config folder when none was given
+	frontend::CollectionFile files;
+	frontend::FrontendCallbacks callbacks;
+	frontend::SceneRoster roster;
+	std::unique_ptr<frontend::HostWindow> window;
+
+	config_t *config = nullptr;
+	obs_module_t *module = nullptr;
+	bool moduleLoaded = false;
+	bool started = false;
+	bool running = false;
+	bool graphicsStarted = false;
+	bool studio = false;
+	std::string collection;
+	int loading = 0;      // saving is disabled while a collection loads
+	bool saving = false;  // a save in progress (a save callback asking to save is ignored)
+	int saveRequests = 0;
+
+	mutable std::mutex eventsMutex;
+	std::vector<obs_frontend_event> events;
+};
+
+/* ---- Lifetime ------------------------------------------------------------ */
+
+Host::Host(HostOptions options) : d(new Impl(std::move(options)))
+{
+	currentHost = this;
+}
+
+Host::~Host()
+{
+	exit();
+	if (currentHost == this)
+		currentHost = nullptr;
+	delete d;
+}
+
+Host *Host::current()
+{
+	return currentHost;
+}
+
+namespace {
+
+// Runs `work` later on the UI thread, if this run of this host is still going
+// then. Safe from any thread: the post goes to the application object, which
+// outlives every host.
+template<typename Work> void postToHost(uint64_t generation, Work work)
+{
+	QMetaObject::invokeMethod(
+		QCoreApplication::instance(),
+		[generation, work]() {
+			Host *host = Host::current();
+			if (host && host->running() && host->generation() == generation)
+				work(*host);
+		},
+		Qt::QueuedConnection);
+}
+
+} // namespace
+
+uint64_t Host::generation() const
+{
+	return d->generation;
+}
+
+bool Host::start()
+{
+	if (d->started)
+		return d->moduleLoaded;
+	d->started = true;
+	d->running = true;
+
+	if (d->options.startGraphics && !graphicsRunning()) {
+		startGraphics();
+		d->graphicsStarted = true;
+	}
+	openUserConfig();
+	buildWindow();
+	if (d->options.shapeWindow)
+		d->options.shapeWindow(d->window->window());
+	loadModule();
+
+	const char *stored = d->config ? config_get_string(d->config, configSection, configCollectionKey) : nullptr;
+	loadCollection(stored && *stored ? stored : defaultCollection);
+	if (d->window->window())
+		d->window->window()->show();
+	sendEvent(OBS_FRONTEND_EVENT_FINISHED_LOADING);
+	return d->moduleLoaded;
+}
+
+void Host::exit()
+{
+	if (!d->running)
+		return;
+	saveCollection();
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+	sendEvent(OBS_FRONTEND_EVENT_EXIT);
+	if (d->module) {
+		closeModule(d->module);
+		d->module = nullptr;
+	}
+	// Whatever the module left registered points into a library that is gone now.
+	d->callbacks.clear();
+	d->running = false;
+
+	d->window.reset();
+	obs_set_output_source(0, nullptr);
+	d->roster.clear(false);
+	closeUserConfig();
+	if (d->graphicsStarted) {
+		stopGraphics();
+		d->graphicsStarted = false;
+	}
+}
+
+bool Host::running() const
+{
+	return d->running;
+}
+
+bool Host::moduleLoaded() const
+{
+	return d->moduleLoaded;
+}
+
+obs_module_t *Host::module() const
+{
+	return d->module;
+}
+
+void Host::buildWindow()
+{
+	frontend::HostWindowHooks hooks;
+	hooks.selected = [this](const std::string &uuid) {
+		obs_source_t *scene = d->roster.byUuid(uuid);
+		if (d->studio)
+			setPreviewScene(scene);
+		else
+			setProgramScene(scene);
+	};
+	hooks.renamed = [this](const std::string &uuid, const std::string &name) {
+		obs_source_t *scene = d->roster.byUuid(uuid);
+		if (!scene)
+			return;
+		if (name.empty() || (d->roster.byName(name) && d->roster.byName(name) != scene))
+			d->window->setRowName(uuid, nameOf(scene)); // refused, as the host refuses such names
+		else if (name != nameOf(scene))
+			renameScene(scene, name);
+	};
+	hooks.duplicate = [this](const std::string &uuid) {
+		obs_source_t *scene = d->roster.byUuid(uuid);
+		if (scene)
+			addScene(d->roster.uniqueName(nameOf(scene)), sourceColor(scene));
+	};
+	hooks.remove = [this](const std::string &uuid) { removeScene(d->roster.byUuid(uuid)); };
+	hooks.move = [this](int from, int to) { moveScene(from, to); };
+	d->window = std::make_unique<frontend::HostWindow>(std::move(hooks));
+}
+
+void Host::loadModule()
+{
+	if (d->options.modulePath.empty())
+		return;
+	bool loaded = false;
+	d->module = openModule(d->options.modulePath.c_str(), d->options.moduleDataPath.c_str(),
+			       d->options.locale.c_str(), &loaded);
+	d->moduleLoaded = d->module && loaded;
+	if (!d->module)
+		blog(LOG_WARNING, "[standin] could not open module '%s'", d->options.modulePath.c_str());
+}
+
+/* ---- Scenes panel pieces ------------------------------------------------- */
+
+QMainWindow *Host::mainWindow() const
+{
+	return d->window ? d->window->window() : nullptr;
+}
+
+QDockWidget *Host::scenesDock() const
+{
+	return d->window ? d->window->dock() : nullptr;
+}
+
+QListWidget *Host::sceneList() const
+{
+	return d->window ? d->window->list() : nullptr;
+}
+
+QMenu *Host::viewModeMenu() const
+{
+	return d->window ? d->window->viewModeMenu() : nullptr;
+}
+
+QAction *Host::listModeAction() const
+{
+	return d->window ? d->window->listModeAction() : nullptr;
+}
+
+QAction *Host::gridModeAction() const
+{
+	return d->window ? d->window->gridModeAction() : nullptr;
+}
+
+QAction *Host::renameAction() const
+{
+	return d->window ? d->window->renameAction() : nullptr;
+}
+
+int Host::contextMenusShown() const
+{
+	return d->window ? d->window->contextMenusShown() : 0;
+}
+
+/* ---- Scenes -------------------------------------------------------------- */
+
+std::vector<obs_source_t *> Host::scenes() const
+{
+	return d->roster.scenes();
+}
+
+obs_source_t *Host::scene(const std::string &name) const
+{
+	return d->roster.byName(name);
+}
+
+obs_source_t *Host::addScene(const std::string &name, uint32_t color)
+{
+	if (!d->running)
+		return nullptr;
+	SceneRecord record;
+	record.name = name;
+	record.color = color;
+	obs_source_t *scene = d->roster.create(record);
+	if (!scene)
+		return nullptr;
+	if (d->window)
+		d->window->insertRow(d->roster.size() - 1, name, uuidOf(scene));
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+	if (!d->roster.program)
+		setProgramScene(scene);
+	return scene;
+}
+
+void Host::removeScene(obs_source_t *scene)
+{
+	const int index = d->roster.indexOf(scene);
+	if (!d->running || index < 0)
+		return;
+	const bool wasProgram = d->roster.program == scene;
+	const bool wasPreview = d->roster.preview == scene;
+
+	removeSource(scene);
+	d->roster.take(scene);
+	if (d->window)
+		d->window->removeRow(index);
+
+	const auto &rest = d->roster.scenes();
+	obs_source_t *next = rest.empty() ? nullptr : rest[std::min<size_t>(size_t(index), rest.size() - 1)];
+	if (wasProgram) {
+		d->roster.program = next;
+		obs_set_output_source(0, next);
+		if (!d->studio && d->window)
+			d->window->setCurrent(uuidOf(next));
+		sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+	}
+	if (wasPreview && d->studio) {
+		d->roster.preview = next;
+		if (d->window)
+			d->window->setCurrent(uuidOf(next));
+		sendEvent(OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED);
+	}
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+	hostRelease(scene);
+}
+
+void Host::moveScene(int from, int to)
+{
+	const int count = d->roster.size();
+	if (!d->running || from < 0 || to < 0 || from >= count || to >= count || from == to)
+		return;
+	d->roster.move(from, to);
+	if (d->window)
+		d->window->moveRow(from, to);
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+}
+
+// The source is renamed on the calling thread (its "source_rename" is emitted
+// there); the list follows on the UI thread. The caller keeps the source alive.
+void Host::renameScene(obs_source_t *scene, const std::string &name)
+{
+	if (!scene)
+		return;
+	const std::string uuid = uuidOf(scene);
+	renameSource(scene, name.c_str());
+	auto follow = [uuid, name](Host &host) {
+		if (host.d->window)
+			host.d->window->setRowName(uuid, name);
+		host.sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+	};
+	if (onUiThread()) {
+		if (d->running)
+			follow(*this);
+	} else {
+		postToHost(d->generation, follow);
+	}
+}
+
+obs_source_t *Host::programScene() const
+{
+	return d->roster.program;
+}
+
+obs_source_t *Host::previewScene() const
+{
+	return d->studio ? d->roster.preview : nullptr;
+}
+
+// "scene changed" at once; "transition stopped" once the transition has run,
+// on a later turn of the event loop.
+void Host::setProgramScene(obs_source_t *scene)
+{
+	if (!d->running || d->roster.indexOf(scene) < 0)
+		return;
+	d->roster.program = scene;
+	obs_set_output_source(0, scene);
+	if (!d->studio && d->window)
+		d->window->setCurrent(uuidOf(scene));
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+	postToHost(d->generation, [](Host &host) { host.sendEvent(OBS_FRONTEND_EVENT_TRANSITION_STOPPED); });
+}
+
+void Host::setPreviewScene(obs_source_t *scene)
+{
+	if (!d->running || !d->studio || d->roster.indexOf(scene) < 0)
+		return;
+	d->roster.preview = scene;
+	if (d->window)
+		d->window->setCurrent(uuidOf(scene));
+	sendEvent(OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED);
+}
+
+// Entering studio mode starts with the program scene in the preview.
+void Host::setStudioMode(bool on)
+{
+	if (!d->running || d->studio == on)
+		return;
+	d->studio = on;
+	d->roster.preview = on ? d->roster.program : nullptr;
+	if (d->window)
+		d->window->setCurrent(uuidOf(d->roster.program));
+	sendEvent(on ? OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED : OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED);
+}
+
+bool Host::studioMode() const
+{
+	return d->studio;
+}
+
+/* ---- Scene collections --------------------------------------------------- */
+
+std::string Host::currentCollection() const
+{
+	return d->collection;
+}
+
+void Host::switchCollection(const std::string &name)
+{
+	if (!d->running || name.empty() || name == d->collection)
+		return;
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING);
+	saveCollection();
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+	if (d->window)
+		d->window->clearRows();
+	obs_set_output_source(0, nullptr);
+	d->roster.clear(true);
+	loadCollection(name);
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
+}
+
+// Scenes first, then the save callbacks with saving false and the modules'
+// data as it was saved. Sends no event of its own.
+void Host::loadCollection(const std::string &name)
+{
+	++d->loading;
+	d->collection = name;
+	if (d->config)
+		config_set_string(d->config, configSection, configCollectionKey, name.c_str());
+
+	std::optional<CollectionData> data = d->files.read(name);
+	std::vector<SceneRecord> records;
+	if (data && data->scenes) {
+		records = *data->scenes;
+	} else {
+		std::vector<std::string> names = d->options.defaultScenes;
+		if (names.empty())
+			names = {"Scene 1", "Scene 2", "Scene 3"};
+		for (const std::string &sceneName : names)
+			records.push_back(SceneRecord{sceneName, {}, 0, 1920, 1080});
+	}
+	for (const SceneRecord &record : records) {
+		obs_source_t *scene = d->roster.create(record);
+		if (scene && d->window)
+			d->window->insertRow(d->roster.size() - 1, nameOf(scene), uuidOf(scene));
+	}
+
+	obs_source_t *program = data ? d->roster.byUuid(data->programUuid) : nullptr;
+	if (!program && d->roster.size() > 0)
+		program = d->roster.scenes().front();
+	d->roster.program = program;
+	d->roster.preview = d->studio ? program : nullptr;
+	obs_set_output_source(0, program);
+	if (d->window)
+		d->window->setCurrent(uuidOf(program));
+
+	obs_data_t *modules = obs_data_create_from_json(data ? data->modulesJson.c_str() : "{}");
+	if (!modules)
+		modules = obs_data_create();
+	d->callbacks.runSave(modules, false);
+	obs_data_release(modules);
+	--d->loading;
+}
+
+// Save callbacks with saving true on a fresh object, then the file with every
+// key they left there.
+void Host::saveCollection()
+{
+	if (!d->running || d->loading > 0 || d->saving)
+		return;
+	d->saving = true;
+	obs_data_t *modules = obs_data_create();
+	d->callbacks.runSave(modules, true);
+	const char *json = obs_data_get_json(modules);
+	CollectionData data;
+	data.name = d->collection;
+	data.modulesJson = json ? json : "{}";
+	obs_data_release(modules);
+	data.scenes = d->roster.records();
+	data.programUuid = uuidOf(d->roster.program);
+	if (!d->files.write(data))
+		blog(LOG_WARNING, "[standin] could not write scene collection '%s'", d->collection.c_str());
+	d->saving = false;
+}
+
+std::string Host::savedModuleData(const std::string &collection, const std::string &key) const
+{
+	return d->files.moduleValue(collection, key);
+}
+
+void Host::writeModuleData(const std::string &collection, const std::string &key, const std::string &json)
+{
+	d->files.setModuleValue(collection, key, json);
+}
+
+void Host::requestSave()
+{
+	if (!d->running)
+		return;
+	++d->saveRequests;
+	saveCollection();
+}
+
+int Host::saveRequests() const
+{
+	return d->saveRequests;
+}
+
+/* ---- User configuration -------------------------------------------------- */
+
+config_t *Host::userConfig() const
+{
+	return d->config;
+}
+
+std::string Host::userConfigPath() const
+{
+	return QDir(QString::fromStdString(d->options.configDir)).filePath("user.ini").toStdString();
+}
+
+void Host::openUserConfig()
+{
+	if (!d->options.userConfig)
+		return;
+	QDir().mkpath(QString::fromStdString(d->options.configDir));
+	if (config_open(&d->config, userConfigPath().c_str(), CONFIG_OPEN_ALWAYS) != CONFIG_SUCCESS) {
+		blog(LOG_WARNING, "[standin] could not open the user configuration '%s'", userConfigPath().c_str());
+		d->config = nullptr;
+	}
+}
+
+// The host writes its own settings (the current collection) back at exit.
+void Host::closeUserConfig()
+{
+	if (!d->config)
+		return;
+	config_save(d->config);
+	config_close(d->config);
+	d->config = nullptr;
+}
+
+/* ---- Frontend events and callbacks --------------------------------------- */
+
+std::vector<obs_frontend_event> Host::eventsSent() const
+{
+	std::lock_guard lock(d->eventsMutex);
+	return d->events;
+}
+
+void Host::clearEventsSent()
+{
+	std::lock_guard lock(d->eventsMutex);
+	d->events.clear();
+}
+
+void Host::sendEvent(obs_frontend_event event)
+{
+	if (!onUiThread()) {
+		postToHost(d->generation, [event](Host &host) { host.sendEvent(event); });
+		return;
+	}
+	if (!d->running)
+		return;
+	{
+		std::lock_guard lock(d->eventsMutex);
+		d->events.push_back(event);
+	}
+	d->callbacks.sendEvent(event);
+}
+
+int Host::eventCallbackCount() const
+{
+	return d->callbacks.eventCount();
+}
+
+int Host::saveCallbackCount() const
+{
+	return d->callbacks.saveCount();
+}
+
+void Host::addEventCallback(obs_frontend_event_cb callback, void *data)
+{
+	if (d->running)
+		d->callbacks.addEvent(callback, data);
+}
+
+void Host::removeEventCallback(obs_frontend_event_cb callback, void *data)
+{
+	d->callbacks.removeEvent(callback, data);
+}
+
+void Host::addSaveCallback(obs_frontend_save_cb callback, void *data)
+{
+	if (d->running)
+		d->callbacks.addSave(callback, data);
+}
+
+void Host::removeSaveCallback(obs_frontend_save_cb callback, void *data)
+{
+	d->callbacks.removeSave(callback, data);
+}
+
+int Host::threadViolations()
+{
+	return frontend::threadViolations();
+}
+
+void Host::resetThreadViolations()
+{
+	frontend::resetThreadViolations();
+}
+
+} // namespace standin

@@ -1,0 +1,301 @@
+#include "Vantelo.hpp"
+#include "DockMode.hpp"
+#include "SceneList.hpp"
+#include "SceneLookup.hpp"
+#include "SceneTile.hpp"
+
+#include "module/ModuleText.hpp"
+#include "preview/PreviewSurface.hpp"
+
+#include <obs-frontend-api.h>
+#include <obs.hpp>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+void addMode(QComboBox *combo, const char *key, DockMode mode)
+{
+	combo->addItem(moduleText(key), static_cast<int>(mode));
+}
+
+} // namespace
+
+Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
+{
+	auto *layout = new QVBoxLayout(this);
+	layout->setContentsMargins(1, 1, 1, 1);
+	layout->setSpacing(2);
+
+	// Items go in before any connection, so a new dock is in AllScenes and ran no handler.
+	modeCombo = new QComboBox(this);
+	addMode(modeCombo, "AllScenes", AllScenes);
+	addMode(modeCombo, "FollowProgram", FollowProgram);
+	addMode(modeCombo, "FollowPreview", FollowPreview);
+	addMode(modeCombo, "FixedScene", FixedScene);
+	modeCombo->setAccessibleName(moduleText("Mode"));
+	modeCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+	fixedSceneCombo = new QComboBox(this);
+	fixedSceneCombo->setAccessibleName(moduleText("FixedScene"));
+	fixedSceneCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+	preview = new PreviewSurface(this);
+	preview->setMinimumSize(80, 45);
+
+	scrollArea = new QScrollArea(this);
+	scrollArea->setWidgetResizable(true);
+	scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	scrollArea->setFrameShape(QFrame::NoFrame);
+
+	gridHost = new QWidget(scrollArea);
+	gridLayout = new QGridLayout(gridHost);
+	gridLayout->setContentsMargins(2, 2, 2, 2);
+	gridLayout->setSpacing(4);
+	gridLayout->setAlignment(Qt::AlignTop);
+	scrollArea->setWidget(gridHost);
+
+	scrollArea->viewport()->installEventFilter(this);
+	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
+
+	statusLabel = new QLabel(this);
+	statusLabel->setWordWrap(true);
+
+	layout->addWidget(modeCombo, 0);
+	layout->addWidget(fixedSceneCombo, 0);
+	layout->addWidget(preview, 1);
+	layout->addWidget(scrollArea, 1);
+	layout->addWidget(statusLabel, 0);
+
+	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
+	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
+
+	updateView();
+}
+
+Vantelo::~Vantelo() = default;
+
+int Vantelo::currentMode() const
+{
+	return modeCombo->currentData().toInt();
+}
+
+void Vantelo::selectMode(int mode)
+{
+	const int index = modeCombo->findData(mode);
+	modeCombo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+/* ---- Mode logic ----------------------------------------------------------- */
+
+void Vantelo::updateView()
+{
+	if (!active)
+		return;
+
+	const int mode = currentMode();
+	fixedSceneCombo->setVisible(mode == FixedScene);
+	preview->setVisible(mode != AllScenes);
+	statusLabel->setVisible(mode != AllScenes);
+	scrollArea->setVisible(mode == AllScenes);
+
+	if (mode != AllScenes && !tiles.isEmpty())
+		clearTiles();
+	if (!ready)
+		return;
+
+	if (mode == AllScenes) {
+		preview->setSource(nullptr, false);
+		refreshGrid();
+		return;
+	}
+
+	rebuildFixedSceneList();
+	showSingleScene(mode);
+}
+
+void Vantelo::rebuildFixedSceneList()
+{
+	const QSignalBlocker blocker(fixedSceneCombo);
+	fixedSceneCombo->clear();
+	{
+		SceneList scenes;
+		for (obs_source_t *scene : scenes)
+			fixedSceneCombo->addItem(QString::fromUtf8(obs_source_get_name(scene)),
+						 QString::fromUtf8(obs_source_get_uuid(scene)));
+	}
+
+	if (fixedSceneUuid.isEmpty() && fixedSceneCombo->count() > 0)
+		fixedSceneUuid = fixedSceneCombo->itemData(0).toString();
+	fixedSceneCombo->setCurrentIndex(fixedSceneCombo->findData(fixedSceneUuid));
+}
+
+// A new reference to the scene a single-preview mode shows, or null. Sets
+// `fallback` when FollowPreview has to show the program scene instead.
+obs_source_t *Vantelo::chooseScene(int mode, bool &fallback) const
+{
+	fallback = false;
+	switch (mode) {
+	case FollowProgram:
+		return obs_frontend_get_current_scene();
+	case FollowPreview:
+		if (obs_frontend_preview_program_mode_active())
+			return obs_frontend_get_current_preview_scene();
+		fallback = true;
+		return obs_frontend_get_current_scene();
+	case FixedScene:
+		if (fixedSceneUuid.isEmpty())
+			return nullptr;
+		return obs_get_source_by_uuid(fixedSceneUuid.toUtf8().constData());
+	default:
+		return nullptr;
+	}
+}
+
+void Vantelo::showSingleScene(int mode)
+{
+	bool fallback = false;
+	OBSSourceAutoRelease scene = keepLiveScene(chooseScene(mode, fallback));
+
+	preview->setSource(scene ? obs_source_get_ref(scene) : nullptr, mode == FollowProgram);
+
+	const QString name = scene ? QString::fromUtf8(obs_source_get_name(scene)) : moduleText("MissingScene");
+	statusLabel->setText(fallback ? moduleText("PreviewFallback").arg(name) : name);
+	statusLabel->setToolTip(statusLabel->text());
+}
+
+/* ---- User choices: the only places that ask the host to save --------------- */
+
+void Vantelo::onModeChanged()
+{
+	updateView();
+	obs_frontend_save();
+}
+
+void Vantelo::onFixedSceneChanged(int index)
+{
+	if (index < 0)
+		return;
+	fixedSceneUuid = fixedSceneCombo->itemData(index).toString();
+	updateView();
+	obs_frontend_save();
+}
+
+/* ---- Life cycle ------------------------------------------------------------ */
+
+void Vantelo::setActive(bool on)
+{
+	active = on;
+	if (on) {
+		updateView();
+		return;
+	}
+	clearTiles();
+	preview->setSource(nullptr, false);
+}
+
+void Vantelo::setReady(bool isReady)
+{
+	ready = isReady;
+}
+
+void Vantelo::resetToWaiting()
+{
+	ready = false;
+	preview->setSource(nullptr, false);
+
+	const QSignalBlocker modeBlocker(modeCombo);
+	selectMode(AllScenes);
+	fixedSceneUuid.clear();
+	clearTiles();
+
+	const QSignalBlocker fixedBlocker(fixedSceneCombo);
+	fixedSceneCombo->clear();
+	statusLabel->setText(moduleText("Waiting"));
+}
+
+void Vantelo::shutdown()
+{
+	ready = false;
+	preview->destroyDisplay();
+	clearTiles();
+}
+
+/* ---- Deferred work, coalesced per turn of the event loop ------------------- */
+
+void Vantelo::scheduleRefresh()
+{
+	if (!ready || !active || refreshPending)
+		return;
+	refreshPending = true;
+	QTimer::singleShot(0, this, [this] {
+		refreshPending = false;
+		updateView();
+	});
+}
+
+void Vantelo::scheduleRelayout()
+{
+	if (relayoutPending)
+		return;
+	relayoutPending = true;
+	QTimer::singleShot(0, this, [this] {
+		relayoutPending = false;
+		layoutGrid();
+		updateTileVisibility();
+	});
+}
+
+/* ---- Saved state ----------------------------------------------------------- */
+
+void Vantelo::saveState(obs_data_t *saveData) const
+{
+	OBSDataAutoRelease state = obs_data_create();
+	obs_data_set_int(state, "schema", 2);
+	obs_data_set_int(state, "mode", currentMode());
+	obs_data_set_string(state, "fixed_scene_uuid", fixedSceneUuid.toUtf8().constData());
+	obs_data_set_obj(saveData, "vantelo", state);
+}
+
+void Vantelo::loadState(obs_data_t *saveData)
+{
+	OBSDataAutoRelease state = obs_data_get_obj(saveData, "vantelo");
+	const QSignalBlocker blocker(modeCombo);
+
+	int mode = AllScenes;
+	if (state && obs_data_get_int(state, "schema") >= 2)
+		mode = static_cast<int>(obs_data_get_int(state, "mode"));
+	selectMode(mode);
+
+	fixedSceneUuid = state ? QString::fromUtf8(obs_data_get_string(state, "fixed_scene_uuid")) : QString();
+	ready = true;
+	updateView();
+}
+
+/* ---- Qt hooks ---------------------------------------------------------------- */
+
+bool Vantelo::eventFilter(QObject *watched, QEvent *event)
+{
+	if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
+		scheduleRelayout();
+	return QWidget::eventFilter(watched, event);
+}
+
+void Vantelo::showEvent(QShowEvent *event)
+{
+	QWidget::showEvent(event);
+	scheduleRelayout();
+}
+
+QSize Vantelo::sizeHint() const
+{
+	return QSize(210, 135);
+}

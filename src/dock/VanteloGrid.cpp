@@ -1,0 +1,151 @@
+// The scene grid of the all-scenes mode: one tile per scene, kept alive across
+// refreshes, laid out for the viewport width, rendering only while in view.
+#include "Vantelo.hpp"
+#include "SceneList.hpp"
+#include "SceneLookup.hpp"
+#include "SceneTile.hpp"
+
+#include "module/ModuleText.hpp"
+#include "preview/PreviewSurface.hpp"
+
+#include <obs-frontend-api.h>
+#include <obs.hpp>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int columnStep = 135;  // viewport pixels per column
+constexpr int gridMargins = 4;   // the grid's left and right margins together
+constexpr int minTileWidth = 76; // a tile's minimum width
+constexpr int tileSideRoom = 14; // left and right of the preview inside a tile
+constexpr int tileRowsRoom = 20; // above, between and below a tile's three rows
+constexpr int minPreviewHeight = 36;
+
+} // namespace
+
+void Vantelo::refreshGrid()
+{
+	OBSSourceAutoRelease programScene = obs_frontend_get_current_scene();
+	const bool studioMode = obs_frontend_preview_program_mode_active();
+	OBSSourceAutoRelease previewScene = studioMode ? obs_frontend_get_current_preview_scene() : nullptr;
+
+	std::vector<SceneTile *> newOrder;
+	QHash<QString, SceneTile *> leftovers = tiles;
+	{
+		SceneList scenes;
+		newOrder.reserve(scenes.size());
+		for (obs_source_t *scene : scenes) {
+			const QString uuid = QString::fromUtf8(obs_source_get_uuid(scene));
+			SceneTile *tile = tiles.value(uuid);
+			if (!tile) {
+				tile = new SceneTile(
+					uuid, [this](const QString &id) { activateScene(id); }, gridHost);
+				tiles.insert(uuid, tile);
+			}
+			leftovers.remove(uuid);
+			tile->setScene(scene, scene == programScene, scene == previewScene);
+			newOrder.push_back(tile);
+		}
+	}
+
+	// Scenes that are gone lose their tiles now, not at some later turn.
+	for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
+		tiles.remove(it.key());
+		delete it.value();
+	}
+
+	if (newOrder != tileOrder) {
+		tileOrder = std::move(newOrder);
+		layoutWidth = -1;
+	}
+	layoutGrid();
+	scheduleRelayout();
+
+	const QString hint = moduleText(studioMode ? "GridHintStudio" : "GridHintProgram");
+	scrollArea->setToolTip(hint.arg(static_cast<qulonglong>(tileOrder.size())));
+	if (tileOrder.empty()) {
+		statusLabel->setText(moduleText("NoScenes"));
+		statusLabel->show();
+	}
+}
+
+void Vantelo::activateScene(const QString &uuid)
+{
+	if (!ready)
+		return;
+	OBSSourceAutoRelease scene = findLiveScene(uuid);
+	if (!scene)
+		return;
+
+	// Studio mode as it is now, not as the last refresh saw it.
+	if (obs_frontend_preview_program_mode_active())
+		obs_frontend_set_current_preview_scene(scene);
+	else
+		obs_frontend_set_current_scene(scene);
+}
+
+void Vantelo::layoutGrid()
+{
+	const int width = scrollArea->viewport()->width();
+	if (width == layoutWidth)
+		return;
+	const int columns = std::max(1, width / columnStep);
+
+	while (QLayoutItem *item = gridLayout->takeAt(0))
+		delete item;
+	// Every column the layout ever had, so none of an earlier, wider layout keeps its stretch.
+	for (int column = 0; column < gridLayout->columnCount(); column++)
+		gridLayout->setColumnStretch(column, 0);
+
+	columnCount = columns;
+	layoutWidth = width;
+
+	const int tileWidth =
+		std::max(minTileWidth, (width - gridLayout->spacing() * (columns - 1) - gridMargins) / columns);
+	if (!tileOrder.empty()) {
+		const int previewHeight = std::max(minPreviewHeight, (tileWidth - tileSideRoom) * 9 / 16);
+		for (size_t i = 0; i < tileOrder.size(); i++)
+			placeTile(tileOrder[i], static_cast<int>(i), previewHeight);
+	}
+
+	for (int column = 0; column < columns; column++)
+		gridLayout->setColumnStretch(column, 1);
+	gridLayout->activate();
+	updateTileVisibility();
+}
+
+void Vantelo::placeTile(SceneTile *tile, int index, int previewHeight)
+{
+	PreviewSurface *surface = tile->previewSurface();
+	if (surface->height() != previewHeight)
+		surface->setFixedHeight(previewHeight);
+	tile->setFixedHeight(tile->nameControl()->height() + tile->stateLine()->height() + tileRowsRoom +
+			     previewHeight);
+	gridLayout->addWidget(tile, index / columnCount, index % columnCount);
+	tile->show();
+}
+
+void Vantelo::updateTileVisibility()
+{
+	QWidget *viewport = scrollArea->viewport();
+	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+	const bool allowed = ready && scrollArea->isVisible() && isVisible();
+
+	for (SceneTile *tile : tileOrder)
+		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
+}
+
+void Vantelo::clearTiles()
+{
+	tileOrder.clear();
+	qDeleteAll(tiles);
+	tiles.clear();
+	columnCount = 0;
+	layoutWidth = -1;
+}

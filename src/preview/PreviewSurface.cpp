@@ -1,0 +1,260 @@
+#include "preview/PreviewSurface.hpp"
+
+#if defined(__linux__) || defined(__FreeBSD__)
+#include <obs-nix-platform.h>
+#endif
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t backgroundColor = 0xff181818;
+
+// The host's window description of a native window, as the host's own Qt
+// displays fill it.
+gs_window nativeWindow(WId id)
+{
+	gs_window window = {};
+#if defined(_WIN32)
+	window.hwnd = reinterpret_cast<void *>(id);
+#elif defined(__linux__) || defined(__FreeBSD__)
+	window.id = static_cast<uint32_t>(id);
+	window.display = obs_get_nix_platform_display();
+#endif
+	return window;
+}
+
+} // namespace
+
+PreviewSurface::PreviewSurface(QWidget *parent) : QWidget(parent)
+{
+	// The host paints the native window; Qt must never touch it.
+	setAttribute(Qt::WA_PaintOnScreen);
+	setAttribute(Qt::WA_NoSystemBackground);
+	setAttribute(Qt::WA_OpaquePaintEvent);
+	setAttribute(Qt::WA_NativeWindow);
+	setMinimumSize(160, 90);
+	setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+PreviewSurface::~PreviewSurface()
+{
+	destroyDisplay();
+	obs_source_release(source);
+	source = nullptr;
+}
+
+QPaintEngine *PreviewSurface::paintEngine() const
+{
+	return nullptr;
+}
+
+QSize PreviewSurface::displaySize(const QSize &widgetSize) const
+{
+	return widgetSize * devicePixelRatioF();
+}
+
+/* ---- Display ------------------------------------------------------------- */
+
+void PreviewSurface::createDisplay()
+{
+	if (closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
+		return;
+
+	const QSize size = displaySize(this->size());
+	gs_init_data info = {};
+	info.window = nativeWindow(winId());
+	info.cx = static_cast<uint32_t>(size.width());
+	info.cy = static_cast<uint32_t>(size.height());
+	info.num_backbuffers = 0;
+	info.format = GS_BGRA;
+	info.zsformat = GS_ZS_NONE;
+	info.adapter = 0;
+
+	display = obs_display_create(&info, backgroundColor);
+	// A failed creation is retried by the next paint, resize or show.
+	if (display)
+		obs_display_add_draw_callback(display, drawCallback, this);
+}
+
+void PreviewSurface::destroyDisplay()
+{
+	closing = true;
+	if (display) {
+		// The graphics thread must be done with this surface before the display goes.
+		obs_display_remove_draw_callback(display, drawCallback, this);
+		obs_display_destroy(display);
+		display = nullptr;
+	}
+	setSource(nullptr, false);
+}
+
+void PreviewSurface::setDisplayEnabled(bool enabled)
+{
+	if (enabled == displayEnabled)
+		return;
+
+	displayEnabled = enabled;
+	if (enabled)
+		createDisplay();
+	if (display)
+		obs_display_set_enabled(display, enabled && isVisible());
+	updateShowing();
+}
+
+/* ---- Source binding -------------------------------------------------------- */
+
+// Host-side work (showing calls, a release that may be the last) stays outside
+// the lock so that the graphics thread never waits on it. The new binding is
+// shown before the old one is hidden, so a source that stays bound never drops
+// to a showing count of zero.
+void PreviewSurface::setSource(obs_source_t *newSource, bool program)
+{
+	const bool show = newSource && !program && isVisible() && displayEnabled;
+
+	{
+		std::lock_guard<std::mutex> lock(sourceMutex);
+		if (source == newSource && renderProgram == program && showing == show) {
+			obs_source_release(newSource);
+			return;
+		}
+	}
+
+	if (show)
+		obs_source_inc_showing(newSource);
+
+	obs_source_t *old;
+	bool oldShowing;
+	{
+		std::lock_guard<std::mutex> lock(sourceMutex);
+		old = obs_source_get_ref(source);
+		oldShowing = showing;
+		obs_source_t *previous = source;
+		source = obs_source_get_ref(newSource);
+		obs_source_release(previous);
+		renderProgram = program;
+		showing = show;
+	}
+
+	if (old && oldShowing)
+		obs_source_dec_showing(old);
+	obs_source_release(old);
+	obs_source_release(newSource);
+}
+
+void PreviewSurface::updateShowing()
+{
+	obs_source_t *current;
+	bool program;
+	{
+		std::lock_guard<std::mutex> lock(sourceMutex);
+		current = obs_source_get_ref(source);
+		program = renderProgram;
+	}
+	setSource(obs_source_get_ref(current), program);
+	obs_source_release(current);
+}
+
+/* ---- Widget events --------------------------------------------------------- */
+
+void PreviewSurface::paintEvent(QPaintEvent *)
+{
+	createDisplay();
+}
+
+void PreviewSurface::resizeEvent(QResizeEvent *event)
+{
+	QWidget::resizeEvent(event);
+	createDisplay();
+	if (display) {
+		const QSize size = displaySize(event->size());
+		obs_display_resize(display, static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+	}
+}
+
+void PreviewSurface::showEvent(QShowEvent *event)
+{
+	QWidget::showEvent(event);
+	createDisplay();
+	updateShowing();
+	if (display)
+		obs_display_set_enabled(display, displayEnabled);
+}
+
+void PreviewSurface::hideEvent(QHideEvent *event)
+{
+	if (display)
+		obs_display_set_enabled(display, false);
+	QWidget::hideEvent(event);
+	// No longer visible, so the showing reference goes.
+	updateShowing();
+}
+
+void PreviewSurface::mouseReleaseEvent(QMouseEvent *event)
+{
+	if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClicked)
+		onClicked();
+	QWidget::mouseReleaseEvent(event);
+}
+
+/* ---- Rendering (graphics thread) ------------------------------------------ */
+
+void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
+{
+	auto *surface = static_cast<PreviewSurface *>(data);
+
+	// Only a reference and the flag are taken under the lock; the frame is
+	// drawn on this reference even if the surface is rebound meanwhile.
+	obs_source_t *drawn;
+	bool program;
+	{
+		std::lock_guard<std::mutex> lock(surface->sourceMutex);
+		drawn = obs_source_get_ref(surface->source);
+		program = surface->renderProgram;
+	}
+	if (!drawn || cx == 0 || cy == 0) {
+		obs_source_release(drawn);
+		return;
+	}
+
+	uint32_t sourceWidth = obs_source_get_width(drawn);
+	uint32_t sourceHeight = obs_source_get_height(drawn);
+	if (program) {
+		obs_video_info ovi = {};
+		if (!obs_get_video_info(&ovi)) {
+			obs_source_release(drawn);
+			return;
+		}
+		sourceWidth = ovi.base_width;
+		sourceHeight = ovi.base_height;
+	}
+	if (sourceWidth == 0 || sourceHeight == 0) {
+		obs_source_release(drawn);
+		return;
+	}
+
+	// Fit inside the display, centred, with bars of background colour.
+	const double scale = std::min(double(cx) / double(sourceWidth), double(cy) / double(sourceHeight));
+	const int viewportWidth = static_cast<int>(double(sourceWidth) * scale);
+	const int viewportHeight = static_cast<int>(double(sourceHeight) * scale);
+
+	gs_viewport_push();
+	gs_projection_push();
+	const bool previousLinearSrgb = gs_set_linear_srgb(true);
+
+	gs_ortho(0.0f, float(sourceWidth), 0.0f, float(sourceHeight), -100.0f, 100.0f);
+	gs_set_viewport((int(cx) - viewportWidth) / 2, (int(cy) - viewportHeight) / 2, viewportWidth, viewportHeight);
+
+	if (program)
+		obs_render_main_texture();
+	else
+		obs_source_video_render(drawn);
+
+	gs_set_linear_srgb(previousLinearSrgb);
+	gs_projection_pop();
+	gs_viewport_pop();
+	obs_source_release(drawn);
+}

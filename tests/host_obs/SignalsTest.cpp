@@ -1,0 +1,152 @@
+// The global signal handler: call data, emission on the renaming thread,
+// disconnection from within a handler and from another thread.
+#include <standin/ObsStandin.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct RenameSeen {
+	obs_source_t *source = nullptr;
+	std::string newName, prevName;
+	std::thread::id thread;
+	int calls = 0;
+};
+
+void onRename(void *param, calldata_t *data)
+{
+	auto *seen = static_cast<RenameSeen *>(param);
+	seen->source = static_cast<obs_source_t *>(calldata_ptr(data, "source"));
+	seen->newName = calldata_string(data, "new_name");
+	seen->prevName = calldata_string(data, "prev_name");
+	seen->thread = std::this_thread::get_id();
+	seen->calls++;
+}
+
+void disconnectSelf(void *param, calldata_t *)
+{
+	(*static_cast<int *>(param))++;
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", disconnectSelf, param);
+}
+
+} // namespace
+
+TEST(CallData, ValuesCanBeReplacedWithOtherSizes)
+{
+	calldata_t data;
+	calldata_init(&data);
+	calldata_set_string(&data, "name", "short");
+	calldata_set_int(&data, "count", 7);
+	calldata_set_string(&data, "name", "a much longer text than before");
+	EXPECT_STREQ(calldata_string(&data, "name"), "a much longer text than before");
+	EXPECT_EQ(calldata_int(&data, "count"), 7);
+	EXPECT_EQ(calldata_ptr(&data, "missing"), nullptr);
+	bool flag = true;
+	EXPECT_FALSE(calldata_get_bool(&data, "count", &flag)); // wrong size
+	calldata_free(&data);
+
+	uint8_t stack[128];
+	calldata_t fixed;
+	calldata_init_fixed(&fixed, stack, sizeof(stack));
+	calldata_set_ptr(&fixed, "source", &fixed);
+	EXPECT_EQ(calldata_ptr(&fixed, "source"), &fixed);
+}
+
+TEST(Signals, RenameArrivesOnTheRenamingThreadWithItsCallData)
+{
+	obs_source_t *scene = standin::createScene("Before");
+	RenameSeen seen;
+	long before = standin::outstanding().signalConnections;
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", onRename, &seen);
+	EXPECT_EQ(standin::outstanding().signalConnections, before + 1);
+
+	std::thread renamer([scene] { standin::renameSource(scene, "After"); });
+	std::thread::id renamerId = renamer.get_id();
+	renamer.join();
+
+	EXPECT_EQ(seen.calls, 1);
+	EXPECT_EQ(seen.source, scene);
+	EXPECT_EQ(seen.newName, "After");
+	EXPECT_EQ(seen.prevName, "Before");
+	EXPECT_EQ(seen.thread, renamerId);
+	EXPECT_STREQ(obs_source_get_name(scene), "After");
+
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onRename, &seen);
+	EXPECT_EQ(standin::outstanding().signalConnections, before);
+	standin::renameSource(scene, "Again");
+	EXPECT_EQ(seen.calls, 1);
+	standin::hostRelease(scene);
+}
+
+TEST(Signals, AHandlerMayDisconnectItself)
+{
+	obs_source_t *scene = standin::createScene("Self");
+	int calls = 0;
+	RenameSeen other;
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", disconnectSelf, &calls);
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", onRename, &other);
+
+	standin::renameSource(scene, "Self 2");
+	standin::renameSource(scene, "Self 3");
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(other.calls, 2); // the handler after it still runs
+
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onRename, &other);
+	standin::hostRelease(scene);
+}
+
+TEST(Signals, UnknownSignalsAreRefused)
+{
+	long before = standin::outstanding().signalConnections;
+	standin::clearLog();
+	signal_handler_connect(obs_get_signal_handler(), "source_renamed", onRename, nullptr);
+	EXPECT_EQ(standin::outstanding().signalConnections, before);
+	ASSERT_FALSE(standin::logLines().empty());
+	EXPECT_EQ(standin::logLines().back().level, LOG_WARNING);
+}
+
+// A disconnect from another thread returns only after the running handler has.
+TEST(Signals, DisconnectWaitsForARunningHandler)
+{
+	struct Gate {
+		std::promise<void> entered, release;
+		std::mutex mutex;
+		std::vector<std::string> order;
+		void note(const char *what)
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			order.push_back(what);
+		}
+	} gate;
+	signal_callback_t blocking = [](void *param, calldata_t *) {
+		auto *g = static_cast<Gate *>(param);
+		g->entered.set_value();
+		g->release.get_future().wait();
+		g->note("handler returned");
+	};
+
+	obs_source_t *scene = standin::createScene("Slow");
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", blocking, &gate);
+	std::thread renamer([scene] { standin::renameSource(scene, "Slower"); });
+	gate.entered.get_future().wait();
+
+	auto disconnected = std::async(std::launch::async, [&] {
+		signal_handler_disconnect(obs_get_signal_handler(), "source_rename", blocking, &gate);
+		gate.note("disconnect returned");
+	});
+	// Give a wrong disconnect every chance to return early.
+	EXPECT_EQ(disconnected.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+	gate.release.set_value();
+	disconnected.get();
+	renamer.join();
+
+	EXPECT_EQ(gate.order, (std::vector<std::string>{"handler returned", "disconnect returned"}));
+	standin::hostRelease(scene);
+}

@@ -1,0 +1,94 @@
+// The graphics thread draws while the user-interface thread rebinds: frames
+// finish on their own reference, nothing waits on host work under the
+// surface's lock, and every reference and showing count ends balanced.
+#include "SurfaceTest.hpp"
+
+#include <obs.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A graphics thread that renders frame after frame with no pause.
+class FlatOutRenderer {
+public:
+	FlatOutRenderer()
+		: thread([this] {
+			  while (!stopRequested) {
+				  standin::renderFrame();
+				  ++frames;
+			  }
+		  })
+	{
+	}
+	~FlatOutRenderer() { stop(); }
+
+	void stop()
+	{
+		stopRequested = true;
+		if (thread.joinable())
+			thread.join();
+	}
+	long framesRendered() const { return frames; }
+
+private:
+	std::atomic<bool> stopRequested{false};
+	std::atomic<long> frames{0};
+	std::thread thread;
+};
+
+TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
+{
+	obs_source_t *scenes[] = {makeScene("A", 1920, 1080, 0xff2e86de), makeScene("B", 1280, 720, 0xff27ae60),
+				  makeScene("C", 640, 480, 0xffc0392b)};
+	obs_set_output_source(0, scenes[1]);
+	PreviewSurface *surface = makeSurface({300, 200});
+	obs_display_t *display = onlyDisplay();
+	ASSERT_NE(display, nullptr);
+
+	constexpr int rebinds = 20000;
+	auto programAt = [](int i) { return i % 7 == 0; };
+	{
+		FlatOutRenderer renderer;
+		for (int i = 0; i < rebinds; ++i) {
+			bind(surface, scenes[i % 3], programAt(i));
+			if (i % 10 == 5) {
+				// Only the surface holds this scene: the next rebinding drops
+				// the last reference, or leaves it to a frame still drawing it.
+				obs_source_t *temporary = standin::createScene("Temporary", 800, 600, 0xff8e44ad);
+				bind(surface, temporary);
+				standin::hostRelease(temporary);
+			}
+			if (i % 200 == 100) {
+				surface->setDisplayEnabled(false);
+				surface->setDisplayEnabled(true);
+			}
+			if (i % 500 == 250) {
+				surface->hide();
+				surface->show();
+			}
+		}
+		renderer.stop();
+		EXPECT_GT(renderer.framesRendered(), 0);
+	}
+	EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
+
+	// Only the last binding is held, and shown unless in program mode.
+	const int last = rebinds - 1;
+	for (int i = 0; i < 3; ++i) {
+		const bool bound = i == last % 3;
+		EXPECT_EQ(standin::clientRefCount(scenes[i]), bound ? 1 : 0) << i;
+		EXPECT_EQ(standin::showingCount(scenes[i]), bound && !programAt(last) ? 1 : 0) << i;
+	}
+
+	// Torn down while the graphics thread still draws.
+	FlatOutRenderer renderer;
+	surface->destroyDisplay();
+	delete surface;
+	renderer.stop();
+	const standin::Outstanding left = standin::outstanding();
+	EXPECT_TRUE(left.clean()) << left.describe();
+}
+
+} // namespace

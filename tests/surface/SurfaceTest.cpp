@@ -1,0 +1,94 @@
+#include "SurfaceTest.hpp"
+
+#include <obs.h>
+
+#include <QCoreApplication>
+
+void SurfaceTest::SetUp()
+{
+	standin::stopGraphics();
+	standin::setVideoSize(1920, 1080);
+	standin::setVideoInfoFails(false);
+	standin::setDisplayCreationFails(false);
+	standin::clearShowingLog();
+	standin::clearLog();
+	standin::resetThreadViolations();
+	ASSERT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
+	displaysBefore = standin::displaysCreated();
+}
+
+void SurfaceTest::TearDown()
+{
+	window.reset();
+	QCoreApplication::processEvents();
+	standin::stopGraphics();
+	obs_set_output_source(0, nullptr);
+	for (obs_source_t *scene : scenes)
+		standin::hostRelease(scene);
+	scenes.clear();
+
+	const standin::Outstanding left = standin::outstanding();
+	EXPECT_TRUE(left.clean()) << left.describe();
+	EXPECT_EQ(standin::threadViolations(), 0);
+	for (const standin::LogLine &line : standin::logLines())
+		EXPECT_NE(line.level, LOG_ERROR) << line.text;
+}
+
+obs_source_t *SurfaceTest::makeScene(const char *name, uint32_t width, uint32_t height, uint32_t color)
+{
+	obs_source_t *scene = standin::createScene(name, width, height, color);
+	scenes.push_back(scene);
+	return scene;
+}
+
+PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown)
+{
+	if (!window)
+		window = std::make_unique<QWidget>();
+	auto *surface = new PreviewSurface(window.get());
+	surface->setMinimumSize(0, 0);
+	surface->setGeometry(QRect(QPoint(0, 0), size));
+	window->resize(size.expandedTo(QSize(100, 100)));
+	if (shown)
+		window->show();
+	return surface;
+}
+
+void SurfaceTest::bind(PreviewSurface *surface, obs_source_t *scene, bool program)
+{
+	surface->setSource(scene ? standin::clientRef(scene) : nullptr, program);
+}
+
+obs_display_t *SurfaceTest::onlyDisplay()
+{
+	const std::vector<standin::DisplayInfo> live = standin::displays();
+	EXPECT_LE(live.size(), 1u);
+	return live.empty() ? nullptr : live.front().display;
+}
+
+QImage SurfaceTest::renderOnce(obs_display_t *display)
+{
+	standin::renderFrame();
+	return standin::displayFrame(display);
+}
+
+::testing::AssertionResult SurfaceTest::letterboxed(const QImage &frame, const QRect &viewport, QRgb inside)
+{
+	if (frame.isNull())
+		return ::testing::AssertionFailure() << "no frame";
+	long wrong = 0;
+	QString first;
+	for (int y = 0; y < frame.height(); ++y) {
+		for (int x = 0; x < frame.width(); ++x) {
+			const QRgb expected = viewport.contains(x, y) ? inside : background;
+			const QRgb actual = frame.pixel(x, y);
+			if (actual == expected)
+				continue;
+			if (wrong++ == 0)
+				first = QString::asprintf("(%d, %d) is %08x, expected %08x", x, y, actual, expected);
+		}
+	}
+	if (wrong == 0)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << wrong << " wrong pixels; first " << first.toStdString();
+}

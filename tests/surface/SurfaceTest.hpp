@@ -1,0 +1,46 @@
+#pragma once
+
+#include "preview/PreviewSurface.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A surface placed in a top-level window as its owners place it, against a
+// stand-in reset before each test; after each test everything the surface took
+// from the host must have been given back.
+class SurfaceTest : public ::testing::Test {
+protected:
+	static constexpr QRgb background = 0xff181818;
+
+	void SetUp() override;
+	void TearDown() override;
+
+	// A scene the host owns (released after the test).
+	obs_source_t *makeScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
+				uint32_t color = 0xff2e86de);
+	// A surface of the given widget size in `window` (created if the test did
+	// not set one), with no minimum size; the window is shown if asked.
+	PreviewSurface *makeSurface(QSize size, bool shown = true);
+	// Binds a client reference of `scene` (null for none), as owners do.
+	static void bind(PreviewSurface *surface, obs_source_t *scene, bool program = false);
+	// The only live display, or null when there is none (a second one fails the test).
+	static obs_display_t *onlyDisplay();
+	// Renders one frame on this thread and returns the display's picture.
+	static QImage renderOnce(obs_display_t *display);
+	// Every pixel of `frame` is `inside` within `viewport` and the background elsewhere.
+	static ::testing::AssertionResult letterboxed(const QImage &frame, const QRect &viewport, QRgb inside);
+
+	std::unique_ptr<QWidget> window;
+	long displaysBefore = 0;
+
+private:
+	std::vector<obs_source_t *> scenes;
+};
