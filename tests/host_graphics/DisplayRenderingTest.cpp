@@ -65,6 +65,9 @@ TEST_F(DisplayRendering, SourceLandsInTheViewportThroughTheProjection)
 		 {0, 0, 100, 50}},
 		// A source larger than the projection is clipped to the viewport.
 		{"clipped to viewport", {200, 100}, {1920, 1080}, {960, 540}, {20, 10, 100, 50}, {20, 10, 100, 50}},
+		// Edges between pixels: a pixel is covered when its centre is (2.7 covers 0, 1 and 2).
+		{"pixel centres decide", {10, 10}, {27, 27}, {100, 100}, {0, 0, 10, 10}, {0, 0, 3, 3}},
+		{"no centre covered", {10, 10}, {4, 4}, {100, 100}, {0, 0, 10, 10}, {}},
 		// A viewport reaching past the frame is clipped to the frame.
 		{"clipped to frame", {100, 100}, {100, 100}, {100, 100}, {50, 50, 100, 100}, {50, 50, 50, 50}},
 	};

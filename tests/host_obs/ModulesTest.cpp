@@ -114,8 +114,9 @@ TEST_F(Modules, ChosenLocaleOverridesTheDefaultKeyByKey)
 		const char *text = nullptr;
 		bool found = text_lookup_getstr(lookup, c.key, &text);
 		EXPECT_EQ(found, c.text != nullptr);
-		if (c.text && found)
+		if (c.text && found) {
 			EXPECT_STREQ(text, c.text);
+		}
 		text_lookup_destroy(lookup);
 	}
 	EXPECT_EQ(obs_module_load_locale(module, "xx-XX", "en-US"), nullptr); // no default file

@@ -1,13 +1,11 @@
 #pragma once
 
+#include <QAction>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
-
-class QAction;
-class QDockWidget;
-class QListWidget;
-class QMainWindow;
-class QMenu;
-class QWidget;
 
 // The host's Scenes panel pieces, found under a main window by the names the
 // plug-in looks for and held weakly, so that tests can still reach them after a

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QMainWindow>

@@ -291,8 +291,9 @@ TEST_P(RealPreviewSurfaceHide, StopsDrawingAndShowingWhileHidden)
 	EXPECT_TRUE(staysUndrawn(scene.fill));
 
 	hidden->show();
-	if (hidden == window.get())
+	if (hidden == window.get()) {
 		ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+	}
 	EXPECT_TRUE(scene.showing());
 	EXPECT_TRUE(obs_source_showing(scene.fill.source()));
 	EXPECT_TRUE(drawsAgain(scene.fill));
@@ -322,19 +323,21 @@ TEST_F(RealPreviewSurface, NeverDrawsAfterDestroyDisplayAndHoldsNoReference)
 	EXPECT_FALSE(obs_source_showing(scene.fill.source()));
 	ASSERT_TRUE(obs->waitFrames(5));
 	EXPECT_EQ(scene.fill.renders(), rendersAtDestroy);
+	// The test's own reference was the last one.
+	scene.dropOwnReference();
+	EXPECT_FALSE(scene.alive());
 
-	// No widget event brings a display back.
+	// A scene bound afterwards is never drawn, whatever the widget goes through:
+	// the callback is gone and no display is created again.
+	ColourScene later(uniqueName("Destroy"), magenta);
+	surface->setSource(later.ref(), false);
 	surface->hide();
 	surface->show();
 	surface->resize(400, 240);
 	surface->update();
 	QApplication::processEvents();
 	ASSERT_TRUE(obs->waitFrames(5));
-	EXPECT_EQ(scene.fill.renders(), rendersAtDestroy);
-
-	// The test's own reference was the last one.
-	scene.dropOwnReference();
-	EXPECT_FALSE(scene.alive());
+	EXPECT_EQ(later.fill.renders(), 0u);
 }
 
 /* ---- Rebinding ------------------------------------------------------------ */

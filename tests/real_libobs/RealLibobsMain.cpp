@@ -42,6 +42,9 @@ public:
 	{
 		// libobs before the application whose display it renders through, the
 		// application before its X server.
+		if (obs) {
+			EXPECT_EQ(obs->shutdown(), 0) << "libobs allocations outlived obs_shutdown";
+		}
 		obs.reset();
 		app.reset();
 	}

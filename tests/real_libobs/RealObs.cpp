@@ -3,6 +3,8 @@
 #include <obs.h>
 #include <obs-nix-platform.h>
 
+#include <util/bmem.h>
+
 #include <chrono>
 
 #include <dlfcn.h>
@@ -24,11 +26,18 @@ std::string loadedLibobs()
 
 RealObs::~RealObs()
 {
-	if (!started)
-		return;
-	obs_remove_main_render_callback(countFrame, this);
-	obs_shutdown();
-	instance = nullptr;
+	shutdown();
+}
+
+long RealObs::shutdown()
+{
+	if (started) {
+		obs_remove_main_render_callback(countFrame, this);
+		obs_shutdown();
+		started = false;
+		instance = nullptr;
+	}
+	return bnum_allocs();
 }
 
 bool RealObs::start(void *x11Display, std::string &error)

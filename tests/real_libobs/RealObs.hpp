@@ -21,6 +21,8 @@ public:
 	// `x11Display` is the Xlib display of the application, as the host passes
 	// its own. On failure returns false and describes why in `error`.
 	bool start(void *x11Display, std::string &error);
+	// Shuts libobs down; returns how many of its allocations are still alive.
+	long shutdown();
 
 	// The host's graphics thread, which calls every display's draw callbacks.
 	std::thread::id graphicsThread() const { return graphics; }

@@ -55,7 +55,8 @@ obs_source_info makeInfo()
 	obs_source_info info = {};
 	info.id = typeId;
 	info.type = OBS_SOURCE_TYPE_INPUT;
-	info.output_flags = OBS_SOURCE_VIDEO;
+	// It draws with an effect of its own, not inside the default one.
+	info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
 	info.get_name = [](void *) { return "Solid colour (test)"; };
 	info.create = create;
 	info.destroy = destroy;

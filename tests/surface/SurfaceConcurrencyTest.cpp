@@ -43,19 +43,21 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 	obs_source_t *scenes[] = {makeScene("A", 1920, 1080, 0xff2e86de), makeScene("B", 1280, 720, 0xff27ae60),
 				  makeScene("C", 640, 480, 0xffc0392b)};
 	obs_set_output_source(0, scenes[1]);
-	PreviewSurface *surface = makeSurface({300, 200});
+	PreviewSurface *surface = makeSurface({640, 360});
 	obs_display_t *display = onlyDisplay();
 	ASSERT_NE(display, nullptr);
 
-	constexpr int rebinds = 20000;
-	auto programAt = [](int i) { return i % 7 == 0; };
+	// Every other binding is a scene that only the surface holds: the next
+	// rebinding drops its last reference, or leaves that to a frame drawing it.
+	constexpr int rebinds = 60000;
+	auto sceneAt = [&](int i) { return i % 2 ? nullptr : scenes[(i / 2) % 3]; };
+	auto programAt = [](int i) { return i % 14 == 0; };
 	{
 		FlatOutRenderer renderer;
 		for (int i = 0; i < rebinds; ++i) {
-			bind(surface, scenes[i % 3], programAt(i));
-			if (i % 10 == 5) {
-				// Only the surface holds this scene: the next rebinding drops
-				// the last reference, or leaves it to a frame still drawing it.
+			if (obs_source_t *scene = sceneAt(i)) {
+				bind(surface, scene, programAt(i));
+			} else {
 				obs_source_t *temporary = standin::createScene("Temporary", 800, 600, 0xff8e44ad);
 				bind(surface, temporary);
 				standin::hostRelease(temporary);
@@ -74,10 +76,12 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 	}
 	EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
 
-	// Only the last binding is held, and shown unless in program mode.
-	const int last = rebinds - 1;
+	// Bound once more to a shared scene: it alone is held and shown, and the
+	// temporaries are all gone.
+	const int last = rebinds - 2;
+	bind(surface, sceneAt(last), programAt(last));
 	for (int i = 0; i < 3; ++i) {
-		const bool bound = i == last % 3;
+		const bool bound = scenes[i] == sceneAt(last);
 		EXPECT_EQ(standin::clientRefCount(scenes[i]), bound ? 1 : 0) << i;
 		EXPECT_EQ(standin::showingCount(scenes[i]), bound && !programAt(last) ? 1 : 0) << i;
 	}

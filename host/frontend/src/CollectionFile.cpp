@@ -93,7 +93,8 @@ std::optional<CollectionData> CollectionFile::read(const std::string &collection
 		data.scenes = std::move(scenes);
 	}
 	data.programUuid = object->value("current_program_scene").toString().toStdString();
-	data.modulesJson = QJsonDocument(object->value("modules").toObject()).toJson(QJsonDocument::Compact).toStdString();
+	data.modulesJson =
+		QJsonDocument(object->value("modules").toObject()).toJson(QJsonDocument::Compact).toStdString();
 	return data;
 }
 

@@ -4,7 +4,7 @@
 
 namespace standin::frontend {
 
-template<typename Callback>
+template <typename Callback>
 void FrontendCallbacks::add(std::vector<Entry<Callback>> &list, Callback callback, void *data)
 {
 	std::lock_guard lock(mutex);
@@ -14,7 +14,7 @@ void FrontendCallbacks::add(std::vector<Entry<Callback>> &list, Callback callbac
 	list.push_back({callback, data, nextId++});
 }
 
-template<typename Callback>
+template <typename Callback>
 void FrontendCallbacks::remove(std::vector<Entry<Callback>> &list, Callback callback, void *data)
 {
 	std::lock_guard lock(mutex);
@@ -22,7 +22,7 @@ void FrontendCallbacks::remove(std::vector<Entry<Callback>> &list, Callback call
 	list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
 }
 
-template<typename Callback>
+template <typename Callback>
 bool FrontendCallbacks::registered(const std::vector<Entry<Callback>> &list, uint64_t id) const
 {
 	std::lock_guard lock(mutex);
@@ -30,7 +30,7 @@ bool FrontendCallbacks::registered(const std::vector<Entry<Callback>> &list, uin
 }
 
 // Newest first, on a snapshot: callbacks may add or remove callbacks while they run.
-template<typename Callback, typename Call>
+template <typename Callback, typename Call>
 void FrontendCallbacks::dispatch(const std::vector<Entry<Callback>> &list, const Call &call)
 {
 	std::vector<Entry<Callback>> snapshot;

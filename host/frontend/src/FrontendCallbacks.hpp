@@ -28,7 +28,7 @@ public:
 	void clear();
 
 private:
-	template<typename Callback> struct Entry {
+	template <typename Callback> struct Entry {
 		Callback callback;
 		void *data;
 		uint64_t id;
@@ -36,11 +36,11 @@ private:
 	using EventEntry = Entry<obs_frontend_event_cb>;
 	using SaveEntry = Entry<obs_frontend_save_cb>;
 
-	template<typename Callback> void add(std::vector<Entry<Callback>> &list, Callback callback, void *data);
-	template<typename Callback> void remove(std::vector<Entry<Callback>> &list, Callback callback, void *data);
-	template<typename Callback, typename Call>
+	template <typename Callback> void add(std::vector<Entry<Callback>> &list, Callback callback, void *data);
+	template <typename Callback> void remove(std::vector<Entry<Callback>> &list, Callback callback, void *data);
+	template <typename Callback, typename Call>
 	void dispatch(const std::vector<Entry<Callback>> &list, const Call &call);
-	template<typename Callback> bool registered(const std::vector<Entry<Callback>> &list, uint64_t id) const;
+	template <typename Callback> bool registered(const std::vector<Entry<Callback>> &list, uint64_t id) const;
 
 	mutable std::recursive_mutex mutex;
 	std::vector<EventEntry> events;

@@ -48,12 +48,7 @@ std::string nameOf(obs_source_t *source)
 } // namespace
 
 struct Host::Impl {
-	explicit Impl(HostOptions opts)
-		: options(std::move(opts)),
-		  generation(++hostGenerations),
-		  files(configDir())
-	{
-	}
+	explicit Impl(HostOptions opts) : options(std::move(opts)), generation(++hostGenerations), files(configDir()) {}
 
 	std::string configDir()
 	{
@@ -80,8 +75,8 @@ struct Host::Impl {
 	bool graphicsStarted = false;
 	bool studio = false;
 	std::string collection;
-	int loading = 0;      // saving is disabled while a collection loads
-	bool saving = false;  // a save in progress (a save callback asking to save is ignored)
+	int loading = 0;     // saving is disabled while a collection loads
+	bool saving = false; // a save in progress (a save callback asking to save is ignored)
 	int saveRequests = 0;
 
 	mutable std::mutex eventsMutex;
@@ -113,7 +108,7 @@ namespace {
 // Runs `work` later on the UI thread, if this run of this host is still going
 // then. Safe from any thread: the post goes to the application object, which
 // outlives every host.
-template<typename Work> void postToHost(uint64_t generation, Work work)
+template <typename Work> void postToHost(uint64_t generation, Work work)
 {
 	QMetaObject::invokeMethod(
 		QCoreApplication::instance(),

@@ -21,7 +21,7 @@ std::string uuidOf(const QListWidgetItem *item)
 }
 
 // Runs `change` with hostChange set, so that the list's signals do not reach the hooks.
-template<typename Change> void asHost(bool &hostChange, const Change &change)
+template <typename Change> void asHost(bool &hostChange, const Change &change)
 {
 	bool previous = hostChange;
 	hostChange = true;
@@ -251,9 +251,8 @@ void HostWindow::moveRow(int from, int to)
 	if (!sceneList || from == to)
 		return;
 	// The model's destination is the row before which the moved row lands, counted before the move.
-	asHost(hostChange, [&]() {
-		sceneList->model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to);
-	});
+	asHost(hostChange,
+	       [&]() { sceneList->model()->moveRow(QModelIndex(), from, QModelIndex(), to > from ? to + 1 : to); });
 }
 
 void HostWindow::setRowName(const std::string &uuid, const std::string &name)

@@ -6,18 +6,15 @@
 // action on the dock, and the scene context menu run from the list's
 // customContextMenuRequested handler.
 
+#include <QAction>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
 #include <string>
-
-class QAction;
-class QDockWidget;
-class QListWidget;
-class QListWidgetItem;
-class QMainWindow;
-class QMenu;
-class QPoint;
 
 namespace standin::frontend {
 

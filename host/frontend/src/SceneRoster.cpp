@@ -9,8 +9,8 @@ namespace standin {
 // Creates a scene under a given UUID, so that a collection loaded from its file
 // keeps its scenes' identities. Weak: when the libobs stand-in does not provide
 // it, scenes loaded from a file get fresh UUIDs.
-obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height,
-				  uint32_t color) __attribute__((weak));
+obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height, uint32_t color)
+	__attribute__((weak));
 } // namespace standin
 
 namespace standin::frontend {

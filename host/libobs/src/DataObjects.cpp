@@ -7,13 +7,11 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QVariant>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -268,58 +266,266 @@ void writeObject(std::string &out, obs_data_t *data, int indent, int depth)
 	out += '}';
 }
 
-obs_data_t *fromJsonObject(const QJsonObject &object);
+// A JSON reader that keeps the order of keys and tells integers from doubles,
+// as the host's own reader does.
+class JsonReader {
+public:
+	explicit JsonReader(const char *text) : at(text) {}
 
-obs_data_array_t *fromJsonArray(const QJsonArray &array)
-{
-	obs_data_array_t *created = obs_data_array_create();
-	for (const QJsonValue &element : array) {
-		if (!element.isObject())
-			continue;
-		obs_data_t *item = fromJsonObject(element.toObject());
-		obs_data_array_push_back(created, item);
-		obs_data_release(item);
+	obs_data_t *document()
+	{
+		skipSpace();
+		if (*at != '{')
+			return nullptr;
+		obs_data_t *data = object();
+		skipSpace();
+		if (data && *at) {
+			obs_data_release(data);
+			return nullptr;
+		}
+		return data;
 	}
-	return created;
-}
 
-obs_data_t *fromJsonObject(const QJsonObject &object)
-{
-	obs_data_t *data = obs_data_create();
-	for (auto it = object.begin(); it != object.end(); ++it) {
-		std::string name = it.key().toStdString();
-		const QJsonValue &value = it.value();
-		switch (value.type()) {
-		case QJsonValue::String:
-			obs_data_set_string(data, name.c_str(), value.toString().toUtf8().constData());
-			break;
-		case QJsonValue::Bool:
-			obs_data_set_bool(data, name.c_str(), value.toBool());
-			break;
-		case QJsonValue::Double:
-			if (value.toVariant().typeId() == QMetaType::LongLong)
-				obs_data_set_int(data, name.c_str(), value.toInteger());
+	std::string error() const { return failure; }
+
+private:
+	void skipSpace()
+	{
+		while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')
+			at++;
+	}
+
+	bool fail(const char *why)
+	{
+		if (failure.empty())
+			failure = why;
+		return false;
+	}
+
+	bool expect(char c)
+	{
+		skipSpace();
+		if (*at != c)
+			return fail("unexpected character");
+		at++;
+		return true;
+	}
+
+	static void appendUtf8(std::string &out, unsigned code)
+	{
+		if (code < 0x80) {
+			out += char(code);
+		} else if (code < 0x800) {
+			out += char(0xC0 | (code >> 6));
+			out += char(0x80 | (code & 0x3F));
+		} else if (code < 0x10000) {
+			out += char(0xE0 | (code >> 12));
+			out += char(0x80 | ((code >> 6) & 0x3F));
+			out += char(0x80 | (code & 0x3F));
+		} else {
+			out += char(0xF0 | (code >> 18));
+			out += char(0x80 | ((code >> 12) & 0x3F));
+			out += char(0x80 | ((code >> 6) & 0x3F));
+			out += char(0x80 | (code & 0x3F));
+		}
+	}
+
+	bool hex4(unsigned *code)
+	{
+		*code = 0;
+		for (int i = 0; i < 4; i++) {
+			char c = *at++;
+			*code <<= 4;
+			if (c >= '0' && c <= '9')
+				*code |= unsigned(c - '0');
+			else if (c >= 'a' && c <= 'f')
+				*code |= unsigned(c - 'a' + 10);
+			else if (c >= 'A' && c <= 'F')
+				*code |= unsigned(c - 'A' + 10);
 			else
-				obs_data_set_double(data, name.c_str(), value.toDouble());
-			break;
-		case QJsonValue::Object: {
-			obs_data_t *child = fromJsonObject(value.toObject());
-			obs_data_set_obj(data, name.c_str(), child);
-			obs_data_release(child);
-			break;
+				return fail("bad \\u escape");
 		}
-		case QJsonValue::Array: {
-			obs_data_array_t *child = fromJsonArray(value.toArray());
-			obs_data_set_array(data, name.c_str(), child);
-			obs_data_array_release(child);
-			break;
+		return true;
+	}
+
+	bool string(std::string &out)
+	{
+		if (!expect('"'))
+			return false;
+		while (*at && *at != '"') {
+			char c = *at++;
+			if (c != '\\') {
+				out += c;
+				continue;
+			}
+			char escape = *at++;
+			switch (escape) {
+			case 'n':
+				out += '\n';
+				break;
+			case 't':
+				out += '\t';
+				break;
+			case 'r':
+				out += '\r';
+				break;
+			case 'b':
+				out += '\b';
+				break;
+			case 'f':
+				out += '\f';
+				break;
+			case 'u': {
+				unsigned code;
+				if (!hex4(&code))
+					return false;
+				if (code >= 0xD800 && code < 0xDC00 && at[0] == '\\' && at[1] == 'u') {
+					at += 2;
+					unsigned low;
+					if (!hex4(&low))
+						return false;
+					code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+				}
+				appendUtf8(out, code);
+				break;
+			}
+			case '"':
+			case '\\':
+			case '/':
+				out += escape;
+				break;
+			default:
+				return fail("bad escape");
+			}
 		}
+		return expect('"');
+	}
+
+	bool number(Value &value)
+	{
+		const char *start = at;
+		bool real = false;
+		while (*at && strchr("+-0123456789.eE", *at)) {
+			if (*at == '.' || *at == 'e' || *at == 'E')
+				real = true;
+			at++;
+		}
+		std::string text(start, at);
+		if (text.empty() || text == "-")
+			return fail("bad number");
+		errno = 0;
+		if (!real) {
+			long long integer = strtoll(text.c_str(), nullptr, 10);
+			if (errno != ERANGE) {
+				value = intValue(integer);
+				return true;
+			}
+		}
+		value = doubleValue(strtod(text.c_str(), nullptr));
+		return true;
+	}
+
+	bool literal(const char *word)
+	{
+		size_t length = strlen(word);
+		if (strncmp(at, word, length) != 0)
+			return fail("unknown literal");
+		at += length;
+		return true;
+	}
+
+	// One value; a null leaves value's type OBS_DATA_NULL.
+	bool value(Value &value)
+	{
+		skipSpace();
+		switch (*at) {
+		case '"':
+			value.type = OBS_DATA_STRING;
+			return string(value.text);
+		case '{':
+			value.type = OBS_DATA_OBJECT;
+			value.object = object();
+			return value.object != nullptr;
+		case '[':
+			value.type = OBS_DATA_ARRAY;
+			value.array = array();
+			return value.array != nullptr;
+		case 't':
+			value = boolValue(true);
+			return literal("true");
+		case 'f':
+			value = boolValue(false);
+			return literal("false");
+		case 'n':
+			return literal("null");
 		default:
-			break;
+			return number(value);
 		}
 	}
-	return data;
-}
+
+	obs_data_t *object()
+	{
+		if (!expect('{'))
+			return nullptr;
+		obs_data_t *data = obs_data_create();
+		skipSpace();
+		if (*at == '}') {
+			at++;
+			return data;
+		}
+		do {
+			std::string name;
+			Value item;
+			bool ok = string(name) && expect(':') && value(item);
+			if (!ok) {
+				releaseValue(item);
+				obs_data_release(data);
+				return nullptr;
+			}
+			if (item.type != OBS_DATA_NULL)
+				store(data->values, name.c_str(), std::move(item));
+			skipSpace();
+		} while (*at == ',' && ++at);
+		if (!expect('}')) {
+			obs_data_release(data);
+			return nullptr;
+		}
+		return data;
+	}
+
+	// Arrays of objects; other elements are dropped, as the host drops them.
+	obs_data_array_t *array()
+	{
+		if (!expect('['))
+			return nullptr;
+		obs_data_array_t *list = obs_data_array_create();
+		skipSpace();
+		if (*at == ']') {
+			at++;
+			return list;
+		}
+		do {
+			Value item;
+			if (!value(item)) {
+				releaseValue(item);
+				obs_data_array_release(list);
+				return nullptr;
+			}
+			if (item.type == OBS_DATA_OBJECT)
+				obs_data_array_push_back(list, item.object);
+			releaseValue(item);
+			skipSpace();
+		} while (*at == ',' && ++at);
+		if (!expect(']')) {
+			obs_data_array_release(list);
+			return nullptr;
+		}
+		return list;
+	}
+
+	const char *at;
+	std::string failure;
+};
 
 bool writeJsonFile(obs_data_t *data, const char *file, int indent)
 {
@@ -397,14 +603,12 @@ obs_data_t *obs_data_create_from_json(const char *json_string)
 {
 	if (!json_string)
 		return nullptr;
-	QJsonParseError error{};
-	QJsonDocument document = QJsonDocument::fromJson(QByteArray(json_string), &error);
-	if (error.error != QJsonParseError::NoError || !document.isObject()) {
+	JsonReader reader(json_string);
+	obs_data_t *data = reader.document();
+	if (!data)
 		blog(LOG_ERROR, "obs-data.c: [obs_data_create_from_json] Failed reading json string (%s)",
-		     error.errorString().toUtf8().constData());
-		return nullptr;
-	}
-	return fromJsonObject(document.object());
+		     reader.error().empty() ? "not one object" : reader.error().c_str());
+	return data;
 }
 
 obs_data_t *obs_data_create_from_json_file(const char *json_file)

@@ -1,0 +1,152 @@
+#include "DockProbe.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Preview surfaces are the only widgets that Qt never paints.
+bool isSurface(const QWidget *widget)
+{
+	return widget->testAttribute(Qt::WA_PaintOnScreen);
+}
+
+} // namespace
+
+DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString &fixedName)
+{
+	DockProbe probe;
+	const QList<QComboBox *> combos = root->findChildren<QComboBox *>();
+	for (QComboBox *combo : combos) {
+		if (combo->accessibleName() == modeName)
+			probe.modeCombo = combo;
+	}
+	if (!probe.modeCombo)
+		return probe;
+
+	probe.dock = probe.modeCombo->parentWidget();
+	for (QComboBox *combo : probe.dock->findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly)) {
+		if (combo->accessibleName() == fixedName)
+			probe.fixedCombo = combo;
+	}
+	for (QWidget *child : probe.dock->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+		if (isSurface(child))
+			probe.preview = child;
+	}
+	probe.scrollArea = probe.dock->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+	probe.statusLabel = probe.dock->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+	return probe;
+}
+
+bool DockProbe::complete() const
+{
+	return dock && modeCombo && fixedCombo && preview && scrollArea && statusLabel;
+}
+
+std::vector<QFrame *> DockProbe::tiles() const
+{
+	if (!dock)
+		return {};
+	QList<QFrame *> found = dock->findChildren<QFrame *>(QStringLiteral("sceneTile"));
+	std::vector<QFrame *> ordered(found.begin(), found.end());
+	std::sort(ordered.begin(), ordered.end(), [](QFrame *a, QFrame *b) {
+		const QPoint pa = a->pos(), pb = b->pos();
+		return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+	});
+	return ordered;
+}
+
+QFrame *DockProbe::tile(const QString &sceneName) const
+{
+	for (QFrame *candidate : tiles()) {
+		if (candidate->toolTip() == sceneName)
+			return candidate;
+	}
+	return nullptr;
+}
+
+QGridLayout *DockProbe::grid() const
+{
+	return scrollArea && scrollArea->widget() ? qobject_cast<QGridLayout *>(scrollArea->widget()->layout())
+						   : nullptr;
+}
+
+QRect DockProbe::inViewport(QFrame *tile) const
+{
+	QWidget *viewport = scrollArea->viewport();
+	return QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+}
+
+bool DockProbe::intersectsView(QFrame *tile) const
+{
+	return scrollArea->viewport()->rect().intersects(inViewport(tile));
+}
+
+QWidget *tileSurface(QFrame *tile)
+{
+	for (QWidget *child : tile->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+		if (isSurface(child))
+			return child;
+	}
+	return nullptr;
+}
+
+QLabel *tileState(QFrame *tile)
+{
+	return tile->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QPushButton *tileName(QFrame *tile)
+{
+	return tile->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+obs_display_t *displayOf(QWidget *surface)
+{
+	if (!surface || !surface->internalWinId())
+		return nullptr;
+	const auto window = static_cast<uint32_t>(surface->internalWinId());
+	for (const standin::DisplayInfo &info : standin::displays()) {
+		if (info.windowId == window)
+			return info.display;
+	}
+	return nullptr;
+}
+
+bool rendering(QWidget *surface)
+{
+	obs_display_t *display = displayOf(surface);
+	return display && standin::displayInfo(display).enabled;
+}
+
+void chooseItem(QComboBox *combo, int index)
+{
+	combo->showPopup();
+	QAbstractItemView *list = combo->view();
+	int row = list->currentIndex().row();
+	for (; row < index; ++row)
+		QTest::keyClick(list, Qt::Key_Down);
+	for (; row > index; --row)
+		QTest::keyClick(list, Qt::Key_Up);
+	QTest::keyClick(list, Qt::Key_Return);
+}
+
+void settle()
+{
+	// Each round may queue the next step of a chain (event, refresh, relayout).
+	for (int round = 0; round < 4; ++round) {
+		QCoreApplication::sendPostedEvents();
+		QCoreApplication::processEvents(QEventLoop::AllEvents);
+	}
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <obs.h>
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+// The live-preview panel's widgets, found as a user finds them: the mode
+// selector by its accessible name, the rest around it, the tiles by their
+// object name "sceneTile".
+struct DockProbe {
+	QPointer<QWidget> dock;
+	QPointer<QComboBox> modeCombo;
+	QPointer<QComboBox> fixedCombo;
+	QPointer<QWidget> preview;
+	QPointer<QScrollArea> scrollArea;
+	QPointer<QLabel> statusLabel;
+
+	// The panel somewhere below `root`, whose two selectors carry these accessible names.
+	static DockProbe find(QWidget *root, const QString &modeName, const QString &fixedName);
+	bool complete() const;
+
+	// Every tile, in reading order of the grid (row by row).
+	std::vector<QFrame *> tiles() const;
+	// The tile whose tooltip (the full scene name) is `sceneName`, or null.
+	QFrame *tile(const QString &sceneName) const;
+	QGridLayout *grid() const;
+	// A tile's geometry in the coordinates of the scroll area's viewport.
+	QRect inViewport(QFrame *tile) const;
+	bool intersectsView(QFrame *tile) const;
+};
+
+// A tile's parts.
+QWidget *tileSurface(QFrame *tile);
+QLabel *tileState(QFrame *tile);
+QPushButton *tileName(QFrame *tile);
+
+// The live host display on the native window of a preview surface, or null.
+obs_display_t *displayOf(QWidget *surface);
+// The surface has a display and that display is enabled.
+bool rendering(QWidget *surface);
+
+// A user's choice of one item: open the list, walk to the item with the arrow
+// keys, press Enter.
+void chooseItem(QComboBox *combo, int index);
+
+// Runs what the host and the panel queued: posted calls, zero-delay timers and
+// the layout requests that follow them.
+void settle();

@@ -1,0 +1,341 @@
+// The all-scenes grid through the real module: tiles that live across
+// refreshes, their marks, clicks on them, and rendering only what is in view.
+#include "DockHostTest.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<std::string> threeScenes = {"Scene 1", "Scene 2", "Scene 3"};
+
+std::vector<QPointer<QFrame>> tracked(const std::vector<QFrame *> &tiles)
+{
+	return std::vector<QPointer<QFrame>>(tiles.begin(), tiles.end());
+}
+
+int countEvents(const std::vector<obs_frontend_event> &events, obs_frontend_event which)
+{
+	return static_cast<int>(std::count(events.begin(), events.end(), which));
+}
+
+// The colour of a tile's border, read from the tile as Qt renders it.
+QRgb borderColour(QFrame *tile)
+{
+	const QImage image = tile->grab().toImage();
+	return image.pixel(0, image.height() / 2) | 0xff000000u;
+}
+
+class Grid : public DockHostTest {
+protected:
+	void start(const std::vector<std::string> &scenes = threeScenes)
+	{
+		ASSERT_NO_FATAL_FAILURE(startHost(scenes));
+		ASSERT_NO_FATAL_FAILURE(showLivePreview());
+		ASSERT_EQ(probe.tiles().size(), scenes.size());
+	}
+
+	QFrame *tileOf(const char *name) { return probe.tile(QString::fromUtf8(name)); }
+};
+
+/* ---- Tiles live across refreshes ----------------------------------------- */
+
+TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
+	std::vector<obs_display_t *> displaysBefore;
+	for (QFrame *tile : probe.tiles())
+		displaysBefore.push_back(displayOf(tileSurface(tile)));
+	const long created = standin::displaysCreated();
+	// A full layout resets every column stretch; this one survives only without one.
+	probe.grid()->setColumnStretch(0, 7);
+
+	host().setProgramScene(scene("Scene 3"));
+	host().renameScene(scene("Scene 1"), "Opening");
+	host().setStudioMode(true);
+	settle();
+
+	const std::vector<QFrame *> after = probe.tiles();
+	ASSERT_EQ(after.size(), before.size());
+	for (size_t i = 0; i < after.size(); ++i) {
+		EXPECT_EQ(after[i], before[i].data()) << i;
+		EXPECT_EQ(displayOf(tileSurface(after[i])), displaysBefore[i]) << i;
+	}
+	EXPECT_EQ(standin::displaysCreated(), created);
+	EXPECT_EQ(probe.grid()->columnStretch(0), 7);
+
+	// Names, marks and the hint are nevertheless those of now.
+	EXPECT_EQ(after[0]->toolTip(), QStringLiteral("Opening"));
+	EXPECT_EQ(tileName(after[0])->text(), QStringLiteral("Opening"));
+	EXPECT_EQ(tileState(after[2])->text(), QStringLiteral("PROGRAM / PREVIEW"));
+	EXPECT_EQ(tileState(after[0])->text(), QStringLiteral("Scene"));
+	EXPECT_EQ(probe.scrollArea->toolTip(), QStringLiteral("3 scenes. Click a scene to put it on preview."));
+}
+
+TEST_F(Grid, MovingASceneMovesItsTile)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	QPointer<QFrame> moved = tileOf("Scene 1");
+	obs_display_t *display = displayOf(tileSurface(moved));
+	ASSERT_TRUE(rendering(tileSurface(moved)));
+	const long created = standin::displaysCreated();
+	probe.grid()->setColumnStretch(0, 7);
+
+	host().moveScene(0, 2);
+	settle();
+
+	const std::vector<QFrame *> tiles = probe.tiles();
+	ASSERT_EQ(tiles.size(), 3u);
+	EXPECT_EQ(tiles[2], moved.data());
+	EXPECT_EQ(tiles[0]->toolTip(), QStringLiteral("Scene 2"));
+	EXPECT_EQ(tiles[1]->toolTip(), QStringLiteral("Scene 3"));
+	EXPECT_EQ(displayOf(tileSurface(moved)), display);
+	EXPECT_TRUE(rendering(tileSurface(moved)));
+	EXPECT_EQ(standin::displaysCreated(), created);
+	EXPECT_EQ(probe.grid()->columnStretch(0), 1) << "a new order is laid out afresh";
+}
+
+TEST_F(Grid, RemovingASceneDeletesExactlyItsTile)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
+
+	host().removeScene(scene("Scene 2"));
+	settle();
+
+	EXPECT_FALSE(before[1]);
+	EXPECT_EQ(probe.tiles(), (std::vector<QFrame *>{before[0].data(), before[2].data()}));
+	EXPECT_EQ(probe.scrollArea->toolTip(), QStringLiteral("2 scenes. Click a scene to put it on program."));
+}
+
+TEST_F(Grid, AddingASceneCreatesExactlyOneTileInItsPlace)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
+
+	host().addScene("Scene 4");
+	settle();
+
+	const std::vector<QFrame *> tiles = probe.tiles();
+	ASSERT_EQ(tiles.size(), 4u);
+	for (size_t i = 0; i < before.size(); ++i)
+		EXPECT_EQ(tiles[i], before[i].data()) << i;
+	EXPECT_EQ(tiles[3]->toolTip(), QStringLiteral("Scene 4"));
+	EXPECT_TRUE(tiles[3]->isVisible());
+}
+
+/* ---- Marks ------------------------------------------------------------------ */
+
+struct MarkCase {
+	const char *name;
+	bool studio;
+	const char *program;
+	const char *preview; // with studio mode on
+	const char *texts[3];
+	QRgb colours[3];
+};
+
+constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
+
+const MarkCase markCases[] = {
+	{"StudioOff", false, "Scene 1", nullptr, {"PROGRAM", "Scene", "Scene"}, {red, grey, grey}},
+	{"StudioOffProgramLast", false, "Scene 3", nullptr, {"Scene", "Scene", "PROGRAM"}, {grey, grey, red}},
+	{"StudioOn", true, "Scene 1", "Scene 2", {"PROGRAM", "PREVIEW", "Scene"}, {red, green, grey}},
+	{"StudioOnSameScene", true, "Scene 3", "Scene 3", {"Scene", "Scene", "PROGRAM / PREVIEW"}, {grey, grey, red}},
+};
+
+class GridMarks : public Grid, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(GridMarks, StateLineAndBorderFollowProgramAndPreview)
+{
+	const MarkCase &c = GetParam();
+	ASSERT_NO_FATAL_FAILURE(start());
+	host().setStudioMode(c.studio);
+	host().setProgramScene(scene(c.program));
+	if (c.preview)
+		host().setPreviewScene(scene(c.preview));
+	settle();
+
+	const std::vector<QFrame *> tiles = probe.tiles();
+	ASSERT_EQ(tiles.size(), 3u);
+	for (size_t i = 0; i < tiles.size(); ++i) {
+		SCOPED_TRACE(tiles[i]->toolTip().toStdString());
+		EXPECT_EQ(tileState(tiles[i])->text(), QString::fromUtf8(c.texts[i]));
+		EXPECT_EQ(borderColour(tiles[i]), c.colours[i]);
+		EXPECT_EQ(tileName(tiles[i])->accessibleName(), QStringLiteral("Select scene ") + tiles[i]->toolTip());
+		EXPECT_EQ(tileSurface(tiles[i])->accessibleName(), tiles[i]->toolTip());
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridMarks, ::testing::ValuesIn(markCases),
+			 [](const ::testing::TestParamInfo<MarkCase> &info) { return std::string(info.param.name); });
+
+/* ---- Clicks ------------------------------------------------------------------ */
+
+TEST_F(Grid, ClickOnAPreviewOrANameSwitchesTheProgramSceneOnce)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	ASSERT_EQ(host().programScene(), scene("Scene 1"));
+
+	host().clearEventsSent();
+	QTest::mouseClick(tileSurface(tileOf("Scene 2")), Qt::LeftButton);
+	EXPECT_EQ(host().programScene(), scene("Scene 2"));
+	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 1);
+
+	host().clearEventsSent();
+	QTest::mouseClick(tileName(tileOf("Scene 3")), Qt::LeftButton);
+	EXPECT_EQ(host().programScene(), scene("Scene 3"));
+	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 1);
+
+	// The marks follow through the host's event, not the click itself.
+	settle();
+	EXPECT_EQ(tileState(tileOf("Scene 3"))->text(), QStringLiteral("PROGRAM"));
+}
+
+TEST_F(Grid, ClickInStudioModeSwitchesOnlyThePreviewScene)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	host().setStudioMode(true);
+	settle();
+
+	for (QWidget *target : {tileSurface(tileOf("Scene 2")), static_cast<QWidget *>(tileName(tileOf("Scene 3")))}) {
+		host().clearEventsSent();
+		QTest::mouseClick(target, Qt::LeftButton);
+		const std::vector<obs_frontend_event> events = host().eventsSent();
+		EXPECT_EQ(countEvents(events, OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED), 1);
+		EXPECT_EQ(countEvents(events, OBS_FRONTEND_EVENT_SCENE_CHANGED), 0);
+		EXPECT_EQ(host().programScene(), scene("Scene 1"));
+	}
+	EXPECT_EQ(host().previewScene(), scene("Scene 3"));
+}
+
+TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	QWidget *surface = tileSurface(tileOf("Scene 2"));
+	host().clearEventsSent();
+
+	QTest::mouseClick(surface, Qt::RightButton);
+	QTest::mousePress(surface, Qt::LeftButton);
+	QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() + 5, surface->height() / 2));
+	QTest::mouseClick(tileName(tileOf("Scene 2")), Qt::RightButton);
+	settle();
+
+	EXPECT_EQ(host().programScene(), scene("Scene 1"));
+	EXPECT_TRUE(host().eventsSent().empty());
+}
+
+TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(start());
+	QPointer<QFrame> tile = tileOf("Scene 3");
+
+	// The removal's refresh is still queued: the tile is there, its scene is not.
+	host().removeScene(scene("Scene 3"));
+	host().clearEventsSent();
+	QTest::mouseClick(tileSurface(tile), Qt::LeftButton);
+	QTest::mouseClick(tileName(tile), Qt::LeftButton);
+
+	EXPECT_EQ(host().programScene(), scene("Scene 1"));
+	EXPECT_TRUE(host().eventsSent().empty());
+	settle();
+	EXPECT_EQ(probe.tiles().size(), 2u);
+}
+
+/* ---- Rendering only what is in view ------------------------------------------ */
+
+class GridCulling : public Grid {
+protected:
+	void SetUp() override
+	{
+		std::vector<std::string> many;
+		for (int i = 1; i <= 40; ++i)
+			many.push_back("Scene " + std::to_string(i));
+		ASSERT_NO_FATAL_FAILURE(start(many));
+	}
+
+	// Every tile renders exactly when it intersects the view; returns how many do.
+	int checkRenderingMatchesView()
+	{
+		int inView = 0;
+		for (QFrame *tile : probe.tiles()) {
+			const bool visible = probe.intersectsView(tile);
+			inView += visible ? 1 : 0;
+			EXPECT_EQ(rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
+		}
+		long enabled = 0;
+		for (const standin::DisplayInfo &info : standin::displays())
+			enabled += info.enabled ? 1 : 0;
+		EXPECT_EQ(enabled, inView);
+		return inView;
+	}
+
+	void scrollTo(int value)
+	{
+		probe.scrollArea->verticalScrollBar()->setValue(value);
+		settle();
+	}
+};
+
+TEST_F(GridCulling, OnlyTilesInViewRender)
+{
+	const int inView = checkRenderingMatchesView();
+	EXPECT_GT(inView, 0);
+	EXPECT_LT(inView, 40);
+	ASSERT_GT(probe.scrollArea->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(GridCulling, ScrollingSwitchesTilesAtTheEdgeOfTheView)
+{
+	QFrame *first = probe.tiles().front();
+	obs_source_t *firstScene = scene("Scene 1");
+	ASSERT_TRUE(rendering(tileSurface(first)));
+	ASSERT_EQ(standin::showingCount(firstScene), 1);
+
+	// Partly out of view: still rendering.
+	scrollTo(first->geometry().top() + first->height() / 2);
+	EXPECT_TRUE(probe.intersectsView(first));
+	EXPECT_TRUE(rendering(tileSurface(first)));
+	checkRenderingMatchesView();
+
+	// Fully out of view: off, and the scene no longer counts as showing.
+	scrollTo(first->geometry().bottom() + 1);
+	EXPECT_FALSE(probe.intersectsView(first));
+	EXPECT_FALSE(rendering(tileSurface(first)));
+	EXPECT_EQ(standin::showingCount(firstScene), 0);
+	checkRenderingMatchesView();
+
+	QFrame *last = probe.tiles().back();
+	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
+	EXPECT_TRUE(rendering(tileSurface(last)));
+	checkRenderingMatchesView();
+}
+
+TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
+{
+	QDockWidget *scenesDock = host().scenesDock();
+	scenesDock->hide();
+	settle();
+	for (QFrame *tile : probe.tiles())
+		EXPECT_FALSE(rendering(tileSurface(tile))) << tile->toolTip().toStdString();
+	for (obs_source_t *each : host().scenes())
+		EXPECT_EQ(standin::showingCount(each), 0);
+
+	scenesDock->show();
+	settle();
+	EXPECT_GT(checkRenderingMatchesView(), 0);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The grid's column and size arithmetic, checked on the tiles' real geometry
+// for exact viewport widths.
+#include "LoneDockTest.hpp"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+
+struct LayoutCase {
+	int viewportWidth;
+	int columns;
+	int tileWidth;
+	int previewHeight;
+};
+
+const LayoutCase layoutCases[] = {
+	{269, 1, 265, 141}, {270, 2, 131, 65}, {405, 3, 131, 65}, {400, 2, 196, 102},
+	{100, 1, 96, 46},   {80, 1, 76, 36},   {60, 1, 76, 36},   {700, 5, 136, 68},
+};
+
+std::vector<std::string> sceneNames(int count)
+{
+	std::vector<std::string> names;
+	for (int i = 1; i <= count; ++i)
+		names.push_back("Scene " + std::to_string(i));
+	return names;
+}
+
+// Every tile sits in its row and column with the computed width, preview height and tile height.
+void expectGrid(const DockProbe &probe, const LayoutCase &c)
+{
+	const std::vector<QFrame *> tiles = probe.tiles();
+	ASSERT_FALSE(tiles.empty());
+	int rowTop = tiles[0]->y();
+	for (size_t i = 0; i < tiles.size(); ++i) {
+		SCOPED_TRACE(i);
+		QFrame *tile = tiles[i];
+		const int column = static_cast<int>(i) % c.columns;
+		if (column == 0 && i > 0) {
+			EXPECT_GT(tile->y(), rowTop);
+			rowTop = tile->y();
+		}
+		EXPECT_EQ(tile->y(), rowTop);
+		EXPECT_EQ(tile->x(), 2 + column * (c.tileWidth + 4));
+		EXPECT_EQ(tile->width(), c.tileWidth);
+		EXPECT_EQ(tileSurface(tile)->height(), c.previewHeight);
+		EXPECT_EQ(tile->height(), tileName(tile)->height() + tileState(tile)->height() + 20 + c.previewHeight);
+	}
+}
+
+class GridLayout : public LoneDockTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(GridLayout, ColumnsAndSizesFollowTheViewportWidth)
+{
+	const LayoutCase &c = GetParam();
+	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
+	ASSERT_NO_FATAL_FAILURE(showLive(c.viewportWidth));
+	expectGrid(probe, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridLayout, ::testing::ValuesIn(layoutCases),
+			 [](const ::testing::TestParamInfo<LayoutCase> &info) {
+				 return "width" + std::to_string(info.param.viewportWidth);
+			 });
+
+class GridRelayout : public LoneDockTest {};
+
+TEST_F(GridRelayout, ResizingTheViewportLaysTheGridOutAgain)
+{
+	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
+	ASSERT_NO_FATAL_FAILURE(showLive(700));
+	for (const LayoutCase &c : {layoutCases[3], layoutCases[2], layoutCases[4], layoutCases[7]}) {
+		SCOPED_TRACE(c.viewportWidth);
+		ASSERT_NO_FATAL_FAILURE(resizeViewport(c.viewportWidth));
+		expectGrid(probe, c);
+	}
+}
+
+// Leaving the grid forgets its layout; a narrower grid afterwards must not keep
+// the stretch of the wider one's extra columns.
+TEST_F(GridRelayout, NarrowerGridAfterLeavingTheModeKeepsNoOldColumnStretch)
+{
+	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
+	ASSERT_NO_FATAL_FAILURE(showLive(700));
+	ASSERT_EQ(probe.grid()->columnCount(), 5);
+
+	chooseItem(probe.modeCombo, probe.modeCombo->findData(0));
+	settle();
+	ASSERT_TRUE(probe.tiles().empty());
+	dock->resize(302, 3000);
+	chooseItem(probe.modeCombo, probe.modeCombo->findData(3));
+	settle();
+	ASSERT_NO_FATAL_FAILURE(resizeViewport(300));
+
+	expectGrid(probe, {300, 2, 146, 74});
+	for (int column = 2; column < probe.grid()->columnCount(); ++column)
+		EXPECT_EQ(probe.grid()->columnStretch(column), 0) << column;
+}
+
+/* ---- Readiness --------------------------------------------------------------- */
+
+TEST_F(GridRelayout, ClicksWhileNotReadyDoNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(3)));
+	ASSERT_NO_FATAL_FAILURE(showLive(400));
+	obs_source_t *second = host().scene("Scene 2");
+	QFrame *tile = probe.tile(QStringLiteral("Scene 2"));
+	ASSERT_NE(tile, nullptr);
+
+	dock->setReady(false);
+	host().clearEventsSent();
+	QTest::mouseClick(tileSurface(tile), Qt::LeftButton);
+	QTest::mouseClick(tileName(tile), Qt::LeftButton);
+	EXPECT_NE(host().programScene(), second);
+	EXPECT_TRUE(host().eventsSent().empty());
+
+	dock->setReady(true);
+	QTest::mouseClick(tileSurface(tile), Qt::LeftButton);
+	EXPECT_EQ(host().programScene(), second);
+}
+
+} // namespace

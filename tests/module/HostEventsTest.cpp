@@ -1,0 +1,195 @@
+// How host notifications reach the panel: queued or at once, coalesced or not,
+// and nothing at all once the host has begun to exit.
+
+#include "ModuleHost.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QLabel>
+#include <QListWidget>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const char *currentSceneCall = "obs_frontend_get_current_scene";
+const QString waitingText = QStringLiteral("Waiting for the scene collection…");
+
+} // namespace
+
+// In the program mode every update asks the host for the program scene once.
+class HostEventsTest : public ModuleHost {
+protected:
+	void SetUp() override
+	{
+		ModuleHost::SetUp();
+		enterLivePreview();
+		chooseMode(0);
+	}
+	int updates() { return frontendCalls(currentSceneCall); }
+};
+
+struct QueuedEventCase {
+	obs_frontend_event event;
+	const char *name;
+};
+
+class QueuedEventTest : public HostEventsTest, public ::testing::WithParamInterface<QueuedEventCase> {};
+
+TEST_P(QueuedEventTest, UpdatesThePanelOnTheNextTurnOfTheEventLoop)
+{
+	const int before = updates();
+	host().sendEvent(GetParam().event);
+	EXPECT_EQ(updates(), before) << "updated inside the host's own handling";
+	processEvents();
+	EXPECT_EQ(updates(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Events, QueuedEventTest,
+	::testing::Values(QueuedEventCase{OBS_FRONTEND_EVENT_SCENE_CHANGED, "SceneChanged"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED, "SceneListChanged"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_TRANSITION_STOPPED, "TransitionStopped"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED, "CollectionChanged"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED, "StudioModeEnabled"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED, "StudioModeDisabled"},
+			  QueuedEventCase{OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED, "PreviewSceneChanged"}),
+	[](const ::testing::TestParamInfo<QueuedEventCase> &info) { return std::string(info.param.name); });
+
+TEST_F(HostEventsTest, OtherEventsDoNothing)
+{
+	const int before = frontendCalls();
+	for (obs_frontend_event event : {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_PROFILE_CHANGED,
+					 OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING, OBS_FRONTEND_EVENT_THEME_CHANGED})
+		host().sendEvent(event);
+	processEvents();
+	EXPECT_EQ(frontendCalls(), before);
+}
+
+TEST_F(HostEventsTest, EachSceneChangeUpdatesOnceInOrder)
+{
+	obs_source_t *second = host().scenes().at(1);
+	const int before = updates();
+	for (int i = 0; i < 10; ++i)
+		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+	// The program changes after the events were queued: every update reads the host anew.
+	host().setProgramScene(second);
+	processEvents();
+	EXPECT_EQ(updates() - before, 10 + 2); // the host's own switch sends two more events
+	EXPECT_EQ(status(), QString::fromUtf8(obs_source_get_name(second)));
+}
+
+TEST_F(HostEventsTest, CleanupWaitsAtOnceAndCollectionChangedWakesLater)
+{
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED); // queued before the cleanup
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+	EXPECT_EQ(status(), waitingText);
+	EXPECT_EQ(currentMode(), 3);
+
+	const int before = updates();
+	processEvents();
+	EXPECT_EQ(updates(), before) << "an update queued before the cleanup queried the host";
+	EXPECT_EQ(status(), waitingText);
+
+	chooseMode(0);
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
+	EXPECT_EQ(status(), waitingText);
+	processEvents();
+	EXPECT_EQ(status(), QString::fromUtf8(obs_source_get_name(host().programScene())));
+}
+
+TEST_F(HostEventsTest, FinishedLoadingRestoresTheViewAtOnce)
+{
+	leaveLivePreview();
+	setLivePreviewPreference(true);
+	host().sendEvent(OBS_FRONTEND_EVENT_FINISHED_LOADING);
+	EXPECT_TRUE(dock.dock->isVisible());
+	EXPECT_FALSE(host().sceneList()->isVisible());
+}
+
+TEST_F(HostEventsTest, RowBurstsCoalesceIntoOneUpdateOnlyWhileLiveAndReady)
+{
+	QListWidget *list = host().sceneList();
+	auto burst = [&] {
+		for (int i = 0; i < 10; ++i)
+			list->addItem(QStringLiteral("row %1").arg(i));
+		const int before = updates();
+		processEvents();
+		const int after = updates();
+		while (list->count() > int(host().scenes().size()))
+			delete list->takeItem(list->count() - 1);
+		processEvents();
+		return after - before;
+	};
+
+	EXPECT_EQ(burst(), 1);
+
+	leaveLivePreview();
+	EXPECT_EQ(burst(), 0);
+
+	enterLivePreview();
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+	EXPECT_EQ(burst(), 0);
+}
+
+TEST_F(HostEventsTest, AnUpdateQueuedBeforeUnloadIsDropped)
+{
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+	standin::renameSource(host().scenes().at(0), "Renamed before unload");
+	host().unloadModule();
+	const int before = frontendCalls();
+	processEvents();
+	EXPECT_EQ(frontendCalls(), before);
+}
+
+/* ---- Exit ------------------------------------------------------------------- */
+
+TEST_F(HostEventsTest, AfterExitNothingReachesThePanelOrTheHost)
+{
+	long connectionsAtDeletion = -1;
+	QObject::connect(dock.dock, &QObject::destroyed,
+			 [&] { connectionsAtDeletion = standin::outstanding().signalConnections; });
+
+	host().sendEvent(OBS_FRONTEND_EVENT_EXIT);
+	EXPECT_TRUE(dock.dock.isNull());
+	EXPECT_EQ(connectionsAtDeletion, 0) << "\"source_rename\" still connected while tearing down";
+	EXPECT_TRUE(host().sceneList()->isVisible());
+	EXPECT_TRUE(livePreviewPreference()) << "teardown stored the view as off";
+
+	const int before = frontendCalls();
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
+	host().sendEvent(OBS_FRONTEND_EVENT_EXIT);
+	host().sendEvent(OBS_FRONTEND_EVENT_FINISHED_LOADING);
+	standin::renameSource(host().scenes().at(0), "Renamed during exit");
+	host().requestSave();
+	processEvents();
+	exitHost(); // saves, cleans up, exits and unloads: the module calls nothing
+	EXPECT_EQ(frontendCalls(), before + 0);
+}
+
+// Renames arrive on other threads while the host exits; repeated, this must
+// never crash, leak or touch a dock that is going away.
+TEST_F(HostEventsTest, RenamesFromAnotherThreadRaceTheExit)
+{
+	for (int round = 0; round < 30; ++round) {
+		if (round > 0) {
+			restart();
+			dock = findDock();
+			ASSERT_TRUE(dock.complete());
+			enterLivePreview();
+		}
+		obs_source_t *scene = standin::hostRef(host().scenes().at(0));
+		std::atomic<bool> stop{false};
+		std::thread renamer([&] {
+			for (int i = 0; !stop; ++i)
+				standin::renameSource(scene, i % 2 ? "Scene A" : "Scene B");
+		});
+		processEvents(2);
+		exitHost();
+		stop = true;
+		renamer.join();
+		processEvents();
+		standin::hostRelease(scene);
+	}
+}

@@ -1,0 +1,154 @@
+// The two stores: the panel's mode and fixed scene in each scene collection, and
+// the live-preview view in the user's configuration.
+
+#include "ModuleHost.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char *collection = "Untitled";
+
+QJsonObject parse(const std::string &json)
+{
+	return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+}
+
+} // namespace
+
+/* ---- Saved state, as the host hands it back ---------------------------------- */
+
+struct StoredCase {
+	const char *name;
+	const char *stored; // the module's object in the collection file; null: none
+	int mode;
+	const char *fixedScene; // "" none, "<first>" the first scene's UUID, else the text itself
+};
+
+class StoredStateTest : public ModuleHost, public ::testing::WithParamInterface<StoredCase> {
+protected:
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = ModuleHost::hostOptions();
+		// The collection file exists before the host starts, as after an earlier run.
+		if (GetParam().stored) {
+			standin::Host writer(options);
+			writer.writeModuleData(collection, "vantelo", GetParam().stored);
+		}
+		return options;
+	}
+};
+
+TEST_P(StoredStateTest, LoadsModeAndFixedSceneWithoutSaving)
+{
+	const StoredCase &c = GetParam();
+	EXPECT_EQ(currentMode(), c.mode);
+	EXPECT_EQ(host().saveRequests(), 0) << "loading asked the host to save";
+
+	// What the panel now holds, as its next save writes it.
+	host().requestSave();
+	const QJsonObject saved = parse(host().savedModuleData(collection, "vantelo"));
+	EXPECT_EQ(saved.value("schema").toInt(), 2);
+	EXPECT_EQ(saved.value("mode").toInt(-1), c.mode);
+	EXPECT_EQ(saved.value("fixed_scene_uuid").toString(), QString::fromUtf8(c.fixedScene));
+	EXPECT_EQ(saved.size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Objects, StoredStateTest,
+	::testing::Values(StoredCase{"None", nullptr, 3, ""},
+			  StoredCase{"SchemaMissing", R"({"mode":2,"fixed_scene_uuid":"abc"})", 3, "abc"},
+			  StoredCase{"Schema0", R"({"schema":0,"mode":1})", 3, ""},
+			  StoredCase{"Schema1", R"({"schema":1,"mode":2,"fixed_scene_uuid":"abc"})", 3, "abc"},
+			  StoredCase{"Schema2ModeMissing", R"({"schema":2})", 0, ""},
+			  StoredCase{"Mode0", R"({"schema":2,"mode":0})", 0, ""},
+			  StoredCase{"Mode1", R"({"schema":2,"mode":1})", 1, ""},
+			  StoredCase{"Mode2", R"({"schema":2,"mode":2,"fixed_scene_uuid":""})", 2, ""},
+			  StoredCase{"Mode3", R"({"schema":2,"mode":3})", 3, ""},
+			  StoredCase{"Mode7", R"({"schema":2,"mode":7})", 3, ""},
+			  StoredCase{"ModeNegative", R"({"schema":2,"mode":-1})", 3, ""},
+			  StoredCase{"Schema3", R"({"schema":3,"mode":1,"fixed_scene_uuid":"unknown-uuid"})", 1,
+				     "unknown-uuid"}),
+	[](const ::testing::TestParamInfo<StoredCase> &info) { return std::string(info.param.name); });
+
+using SavedStateTest = ModuleHost;
+
+TEST_F(SavedStateTest, ModeAndFixedSceneSurviveCollectionSwitchesAndRestarts)
+{
+	enterLivePreview();
+	chooseMode(2);
+	const int savesAfterMode = host().saveRequests();
+	EXPECT_EQ(savesAfterMode, 1);
+	chooseItem(dock.fixedCombo, 1);
+	processEvents();
+	EXPECT_EQ(host().saveRequests(), savesAfterMode + 1);
+	const QString chosen = dock.fixedCombo->currentText();
+	ASSERT_FALSE(chosen.isEmpty());
+
+	host().switchCollection("Other");
+	processEvents();
+	EXPECT_EQ(currentMode(), 3) << "a new collection starts in the grid";
+	host().switchCollection(collection);
+	processEvents();
+	EXPECT_EQ(currentMode(), 2);
+	EXPECT_EQ(dock.fixedCombo->currentText(), chosen);
+	EXPECT_EQ(status(), chosen);
+
+	restart();
+	dock = findDock();
+	ASSERT_TRUE(dock.complete());
+	processEvents();
+	EXPECT_EQ(currentMode(), 2);
+	EXPECT_EQ(dock.fixedCombo->currentText(), chosen);
+	EXPECT_EQ(status(), chosen);
+	EXPECT_TRUE(dock.dock->isVisible()) << "the live-preview view was not restored";
+}
+
+/* ---- The live-preview preference ------------------------------------------ */
+
+TEST_F(SavedStateTest, EachSwitchOfTheViewIsStored)
+{
+	EXPECT_FALSE(livePreviewPreference());
+	const int saves = standin::configSaves();
+	enterLivePreview();
+	EXPECT_TRUE(livePreviewPreference());
+	leaveLivePreview();
+	EXPECT_FALSE(livePreviewPreference());
+	host().gridModeAction()->trigger();
+	EXPECT_EQ(standin::configSaves(), saves + 2) << "a switch between the host's own views is no switch";
+}
+
+TEST_F(SavedStateTest, AnAbsentPreferenceLeavesTheListShowing)
+{
+	EXPECT_TRUE(host().sceneList()->isVisible());
+	EXPECT_FALSE(dock.dock->isVisible());
+}
+
+TEST_F(SavedStateTest, QuittingInTheLiveViewRestoresItWithoutWriting)
+{
+	enterLivePreview();
+	const int saves = standin::configSaves();
+	restart();
+	dock = findDock();
+	ASSERT_TRUE(dock.complete());
+	processEvents();
+	EXPECT_TRUE(dock.dock->isVisible());
+	EXPECT_FALSE(host().sceneList()->isVisible());
+	EXPECT_EQ(standin::configSaves(), saves);
+}
+
+TEST_F(SavedStateTest, AFailedWriteIsLoggedOnceAndTheViewStillSwitches)
+{
+	standin::setConfigSaveFails(true);
+	enterLivePreview();
+	int warnings = 0;
+	for (const standin::LogLine &line : standin::logLines())
+		warnings += line.level == LOG_WARNING && line.text == "[Vantelo] Could not save the scene layout preference";
+	EXPECT_EQ(warnings, 1);
+	EXPECT_TRUE(dock.dock->isVisible());
+	standin::setConfigSaveFails(false);
+}

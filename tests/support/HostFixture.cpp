@@ -1,0 +1,101 @@
+#include "HostFixture.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+// Switches a previous test may have left on.
+void resetStandin()
+{
+	standin::setVersion(MAKE_SEMANTIC_VERSION(33, 0, 0));
+	standin::setConfigSaveFails(false);
+	standin::setDisplayCreationFails(false);
+	standin::setVideoInfoFails(false);
+	standin::setVideoSize(1920, 1080);
+	standin::resetThreadViolations();
+	standin::Host::resetThreadViolations();
+	standin::clearLog();
+	standin::clearShowingLog();
+}
+
+} // namespace
+
+void HostFixture::SetUp()
+{
+	resetStandin();
+	folder = std::make_unique<QTemporaryDir>();
+	ASSERT_TRUE(folder->isValid());
+	startHost();
+}
+
+void HostFixture::TearDown()
+{
+	exitHost();
+	current.reset();
+	processEvents();
+
+	standin::Outstanding left = standin::outstanding();
+	EXPECT_TRUE(left.clean()) << "left behind: " << left.describe();
+	EXPECT_EQ(standin::threadViolations(), 0) << "libobs calls off the UI thread";
+	EXPECT_EQ(standin::Host::threadViolations(), 0) << "frontend calls off the UI thread";
+	folder.reset();
+}
+
+standin::HostOptions HostFixture::hostOptions()
+{
+	standin::HostOptions options;
+	options.modulePath = VANTELO_MODULE_PATH;
+	options.moduleDataPath = VANTELO_DATA_PATH;
+	options.configDir = configDir();
+	return options;
+}
+
+void HostFixture::startHost()
+{
+	standin::HostOptions options = hostOptions();
+	if (options.configDir.empty())
+		options.configDir = configDir();
+	current = std::make_unique<standin::Host>(std::move(options));
+	loaded = current->start();
+}
+
+standin::Host &HostFixture::host()
+{
+	return *current;
+}
+
+bool HostFixture::moduleLoaded() const
+{
+	return loaded;
+}
+
+std::string HostFixture::configDir() const
+{
+	return folder ? folder->path().toStdString() : std::string();
+}
+
+void HostFixture::restart()
+{
+	exitHost();
+	current.reset();
+	processEvents();
+	startHost();
+}
+
+void HostFixture::exitHost()
+{
+	if (current)
+		current->exit();
+}
+
+void HostFixture::processEvents(int rounds)
+{
+	for (int i = 0; i < rounds; ++i) {
+		QCoreApplication::sendPostedEvents();
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+		QCoreApplication::processEvents(QEventLoop::AllEvents);
+	}
+}

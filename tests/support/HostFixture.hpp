@@ -1,0 +1,49 @@
+#pragma once
+
+// A GoogleTest fixture that runs the stand-in host for one test: a fresh
+// configuration folder, the real vantelo.so (unless hostOptions() says
+// otherwise), and at the end the host's exit sequence followed by the
+// accounting check: every reference, display, data object and lookup given
+// back, and no host call made off the user-interface thread.
+
+#include <standin/Host.hpp>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class HostFixture : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// The options each start uses. The default loads VANTELO_MODULE_PATH with its
+	// data from VANTELO_DATA_PATH into configDir(); override to change them.
+	virtual standin::HostOptions hostOptions();
+
+	standin::Host &host();
+	bool moduleLoaded() const;
+	std::string configDir() const;
+
+	// Exits the running host and starts a new one on the same configuration
+	// folder, as a user quitting and starting the host again.
+	void restart();
+	// Runs the host's exit sequence now; host() stays readable (eventsSent and
+	// the like) until the next restart or the end of the test.
+	void exitHost();
+
+	// Delivers everything queued so far, and what that queues in turn, up to
+	// `rounds` turns of the event loop: posted calls, zero-delay timers and
+	// deferred deletions.
+	static void processEvents(int rounds = 5);
+
+private:
+	void startHost();
+
+	std::unique_ptr<QTemporaryDir> folder;
+	std::unique_ptr<standin::Host> current;
+	bool loaded = false;
+};
