@@ -77,7 +77,8 @@ std::string DockHostTest::savedString(const char *key) const
 {
 	const std::string json = running->savedModuleData(running->currentCollection(), moduleKey);
 	obs_data_t *data = obs_data_create_from_json(json.c_str());
-	const std::string value = data && obs_data_has_user_value(data, key) ? obs_data_get_string(data, key) : "<absent>";
+	const std::string value =
+		data && obs_data_has_user_value(data, key) ? obs_data_get_string(data, key) : "<absent>";
 	obs_data_release(data);
 	return value;
 }

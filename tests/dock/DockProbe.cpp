@@ -79,7 +79,7 @@ QFrame *DockProbe::tile(const QString &sceneName) const
 QGridLayout *DockProbe::grid() const
 {
 	return scrollArea && scrollArea->widget() ? qobject_cast<QGridLayout *>(scrollArea->widget()->layout())
-						   : nullptr;
+						  : nullptr;
 }
 
 QRect DockProbe::inViewport(QFrame *tile) const

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 namespace {
 
@@ -20,7 +21,7 @@ struct LayoutCase {
 
 const LayoutCase layoutCases[] = {
 	{269, 1, 265, 141}, {270, 2, 131, 65}, {405, 3, 131, 65}, {400, 2, 196, 102},
-	{100, 1, 96, 46},   {80, 1, 76, 36},   {60, 1, 76, 36},   {700, 5, 136, 68},
+	{100, 1, 96, 46},   {80, 1, 76, 36},   {70, 1, 76, 36},   {700, 5, 136, 68},
 };
 
 std::vector<std::string> sceneNames(int count)

@@ -34,9 +34,9 @@ struct ModeCase {
 	Mode mode;
 	bool studio;
 	Condition condition;
-	const char *drawn;   // scene drawn by the large preview, null for nothing
-	bool programOutput;  // drawn as the host's program output
-	const char *status;  // status line and its tooltip, null when not checked
+	const char *drawn;        // scene drawn by the large preview, null for nothing
+	bool programOutput;       // drawn as the host's program output
+	const char *status;       // status line and its tooltip, null when not checked
 	const char *fixedCurrent; // current item of the fixed-scene selector, null for none
 	bool fixedVisible, previewVisible, statusVisible, gridVisible;
 	SavedFixed savedFixed;
@@ -126,22 +126,25 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 		const standin::DrawRecord drawn = standin::displayInfo(display).lastDraw;
 		EXPECT_EQ(drawn.drewMainTexture, c.programOutput);
 		EXPECT_EQ(drawn.sourceName, c.drawn && !c.programOutput ? c.drawn : "");
-		// The host's own output holds no showing reference on a scene off program.
-		if (c.drawn && !c.programOutput && scene(c.drawn) != host().programScene())
+		// Off program, the panel is the only one showing the scene.
+		if (c.drawn && !c.programOutput && scene(c.drawn) != host().programScene()) {
 			EXPECT_EQ(standin::showingCount(scene(c.drawn)), 1);
+		}
 	} else {
 		EXPECT_FALSE(rendering(probe.preview));
 	}
 
 	if (c.status) {
 		EXPECT_EQ(probe.statusLabel->text(), QString::fromUtf8(c.status));
-		if (c.mode != AllScenes)
+		if (c.mode != AllScenes) {
 			EXPECT_EQ(probe.statusLabel->toolTip(), probe.statusLabel->text());
+		}
 	}
 	if (c.mode != AllScenes) {
 		EXPECT_EQ(probe.fixedCombo->currentIndex() < 0, c.fixedCurrent == nullptr);
-		if (c.fixedCurrent)
+		if (c.fixedCurrent) {
 			EXPECT_EQ(probe.fixedCombo->currentText(), QString::fromUtf8(c.fixedCurrent));
+		}
 	}
 
 	EXPECT_EQ(probe.modeCombo->currentData().toInt(), static_cast<int>(c.mode));

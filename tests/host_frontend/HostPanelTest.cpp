@@ -161,6 +161,7 @@ TEST_F(HostPanel, F2OnTheCurrentSceneStartsRenamingAndCommittingRenamesTheScene)
 	editor->selectAll();
 	QTest::keyClicks(editor, "Opening");
 	QTest::keyClick(editor, Qt::Key_Return);
+	processEvents(); // the delegate commits on the next turn
 
 	EXPECT_EQ(std::string(obs_source_get_name(scene)), "Opening");
 	EXPECT_EQ(list->item(0)->text(), "Opening");

@@ -199,8 +199,8 @@ TEST_F(HostScenes, RenameFromAnotherThreadRenamesThereAndUpdatesTheListOnTheUiTh
 {
 	obs_source_t *scene = host().scene("Scene 2");
 	RenameWitness witness;
-	signal_handler_t *signals = obs_get_signal_handler();
-	signal_handler_connect(signals, "source_rename", &RenameWitness::onRename, &witness);
+	signal_handler_t *handler = obs_get_signal_handler();
+	signal_handler_connect(handler, "source_rename", &RenameWitness::onRename, &witness);
 	host().clearEventsSent();
 
 	std::thread renamer([&]() { host().renameScene(scene, "Elsewhere"); });
@@ -216,7 +216,7 @@ TEST_F(HostScenes, RenameFromAnotherThreadRenamesThereAndUpdatesTheListOnTheUiTh
 	processEvents();
 	EXPECT_EQ(host().sceneList()->item(1)->text(), "Elsewhere");
 	EXPECT_THAT(events(host().eventsSent()), ElementsAre("scene list changed"));
-	signal_handler_disconnect(signals, "source_rename", &RenameWitness::onRename, &witness);
+	signal_handler_disconnect(handler, "source_rename", &RenameWitness::onRename, &witness);
 }
 
 TEST_F(HostScenes, FrontendCallOffTheUiThreadIsReportedAndDoesNothing)

@@ -103,11 +103,12 @@ TEST_F(StoringModule, SaveRequestedWhileACollectionLoadsIsCountedButNotRun)
 using HostStorage = FrontendHost;
 
 struct SceneState {
-	std::string name, uuid;
+	std::string name;
 	uint32_t color, width;
-	bool operator==(const SceneState &o) const
+	bool operator==(const SceneState &o) const { return name == o.name && color == o.color && width == o.width; }
+	friend void PrintTo(const SceneState &s, std::ostream *out)
 	{
-		return name == o.name && uuid == o.uuid && color == o.color && width == o.width;
+		*out << s.name << " " << std::hex << s.color << std::dec << " " << s.width;
 	}
 };
 
@@ -115,12 +116,20 @@ std::vector<SceneState> sceneStates(standin::Host &host)
 {
 	std::vector<SceneState> states;
 	for (obs_source_t *scene : host.scenes())
-		states.push_back({obs_source_get_name(scene), obs_source_get_uuid(scene), standin::sourceColor(scene),
-				  obs_source_get_width(scene)});
+		states.push_back(
+			{obs_source_get_name(scene), standin::sourceColor(scene), obs_source_get_width(scene)});
 	return states;
 }
 
-TEST_F(HostStorage, ScenesKeepTheirIdentityOrderAndProgramAcrossARestart)
+std::vector<std::string> sceneUuids(standin::Host &host)
+{
+	std::vector<std::string> uuids;
+	for (obs_source_t *scene : host.scenes())
+		uuids.push_back(obs_source_get_uuid(scene));
+	return uuids;
+}
+
+TEST_F(HostStorage, ScenesKeepTheirOrderLookAndProgramAcrossARestart)
 {
 	host().addScene("Fourth", 0xff123456);
 	host().moveScene(3, 0);
@@ -131,6 +140,18 @@ TEST_F(HostStorage, ScenesKeepTheirIdentityOrderAndProgramAcrossARestart)
 
 	EXPECT_EQ(sceneStates(host()), before);
 	EXPECT_EQ(obs_source_get_name(host().programScene()), std::string("Scene 2"));
+}
+
+// The plug-in names scenes by UUID in its saved state (the fixed scene).
+TEST_F(HostStorage, ScenesKeepTheirUuidsAcrossASwitchAndARestart)
+{
+	const std::vector<std::string> before = sceneUuids(host());
+	host().switchCollection("Second");
+	host().switchCollection("Untitled");
+	EXPECT_EQ(sceneUuids(host()), before);
+
+	restart();
+	EXPECT_EQ(sceneUuids(host()), before);
 }
 
 TEST_F(HostStorage, UserConfigAndCurrentCollectionSurviveARestart)

@@ -69,7 +69,7 @@ TEST_F(Modules, OpenAndCloseFollowTheHostsOrder)
 
 	standin::closeModule(module);
 	EXPECT_EQ(moduleCalls(), (std::vector<std::string>{"set_locale de-DE module=set", "load greeting=Hallo",
-							    "unload", "free_locale"}));
+							   "unload", "free_locale"}));
 	EXPECT_EQ(standin::outstanding().lookups, lookups);
 }
 
@@ -81,8 +81,8 @@ TEST_F(Modules, AModuleThatFailedToLoadIsNotUnloaded)
 	ASSERT_NE(module, nullptr);
 	EXPECT_FALSE(loaded);
 	standin::closeModule(module);
-	EXPECT_EQ(moduleCalls(), (std::vector<std::string>{"set_locale en-US module=set", "load greeting=Hello",
-							    "free_locale"}));
+	EXPECT_EQ(moduleCalls(),
+		  (std::vector<std::string>{"set_locale en-US module=set", "load greeting=Hello", "free_locale"}));
 }
 
 TEST_F(Modules, AMissingLibraryIsNotOpened)
@@ -103,8 +103,9 @@ TEST_F(Modules, ChosenLocaleOverridesTheDefaultKeyByKey)
 		const char *text; // null: no entry
 	};
 	const Case cases[] = {
-		{"de-DE", "Greeting", "Hallo"},   {"de-DE", "Farewell", "Goodbye"}, {"de-DE", "Missing", nullptr},
-		{"en-US", "Greeting", "Hello"},   {"fr-FR", "Greeting", "Hello"},   {"en-US", "Quoted", "Say \"yes\"\nNow"},
+		{"de-DE", "Greeting", "Hallo"}, {"de-DE", "Farewell", "Goodbye"},
+		{"de-DE", "Missing", nullptr},  {"en-US", "Greeting", "Hello"},
+		{"fr-FR", "Greeting", "Hello"}, {"en-US", "Quoted", "Say \"yes\"\nNow"},
 		{"en-US", "# Texts", nullptr},
 	};
 	for (const Case &c : cases) {

@@ -56,7 +56,10 @@ TEST(Sources, ClientReferencesAreAccountedUntilReleased)
 	EXPECT_EQ(byUuid, scene);
 	EXPECT_EQ(standin::clientRefCount(scene), 3);
 	EXPECT_EQ(standin::refCount(scene), 5);
-	EXPECT_EQ(standin::outstanding().sourceRefs, before + 3);
+	standin::Outstanding held = standin::outstanding();
+	EXPECT_EQ(held.sourceRefs, before + 3);
+	EXPECT_FALSE(held.clean());
+	EXPECT_NE(held.describe().find("source references: " + std::to_string(held.sourceRefs)), std::string::npos);
 
 	for (obs_source_t *source : {byUuid, byRef, handed})
 		obs_source_release(source);
@@ -131,7 +134,7 @@ TEST(Sources, ShowingLogRecordsEveryCallInOrder)
 		bool increment;
 		long countAfter;
 	};
-	const Expected expected[] = {{"A", true, 1}, {"B", true, 1}, {"A", true, 2},
+	const Expected expected[] = {{"A", true, 1},  {"B", true, 1},  {"A", true, 2},
 				     {"A", false, 1}, {"B", false, 0}, {"B", false, 0}};
 	auto log = standin::showingLog();
 	ASSERT_EQ(log.size(), std::size(expected));

@@ -26,17 +26,21 @@ SwitchReport leftLiveView()
 	return {false, false, true, false};
 }
 
-void InstalledPanel::SetUp()
+QWidget *newDock(QWidget *mainWindow)
 {
-	env = std::make_unique<PanelHost>(PanelHost::Module::None);
-	ASSERT_TRUE(pieces().sceneList && pieces().scenesDock && pieces().viewModeMenu);
-
-	// Created as the module creates its dock: a hidden child of the main window.
-	dock = new QWidget(env->host().mainWindow());
+	auto *dock = new QWidget(mainWindow);
 	dock->hide();
 	dock->setContextMenuPolicy(Qt::ActionsContextMenu);
+	return dock;
+}
 
-	panel = installScenePanel(env->host().mainWindow(), dock, QStringLiteral("Live Preview"));
+void InstalledPanel::SetUp()
+{
+	PanelHostTest::SetUp();
+	ASSERT_TRUE(pieces().sceneList && pieces().scenesDock && pieces().viewModeMenu);
+
+	dock = newDock(host().mainWindow());
+	panel = installScenePanel(host().mainWindow(), dock, QStringLiteral("Live Preview"));
 	ASSERT_TRUE(panel);
 	panel->onLivePreviewChanged = [this](bool active) {
 		QAction *live = livePreviewAction();
@@ -48,7 +52,7 @@ void InstalledPanel::SetUp()
 void InstalledPanel::TearDown()
 {
 	deletePanel();
-	env.reset();
+	PanelHostTest::TearDown();
 }
 
 void InstalledPanel::deletePanel()

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "PanelHost.hpp"
+#include "PanelHostTest.hpp"
 
 #include "panel/ScenePanel.hpp"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -27,18 +24,21 @@ void PrintTo(const SwitchReport &report, std::ostream *out);
 SwitchReport enteredLiveView();
 SwitchReport leftLiveView();
 
-// A host without the module, with a plain widget in the dock's place, and a
-// panel installed on both the way the module installs it.
-class InstalledPanel : public ::testing::Test {
+// A plain widget standing in for the dock, created as the module creates its
+// dock: a hidden child of the main window (with a policy of its own to hand back).
+QWidget *newDock(QWidget *mainWindow);
+
+// A host without the module, and a panel installed on it with a plain widget as
+// its dock, the way the module installs it; the callback records every switch.
+class InstalledPanel : public PanelHostTest {
 protected:
+	bool loadModule() const override { return false; }
 	void SetUp() override;
 	void TearDown() override;
 
-	const HostPieces &pieces() const { return env->pieces(); }
 	QAction *livePreviewAction() const { return pieces().livePreviewEntry(); }
 	void deletePanel();
 
-	std::unique_ptr<PanelHost> env;
 	QPointer<QWidget> dock;
 	QPointer<ScenePanel> panel;
 	std::vector<SwitchReport> reports;

@@ -66,7 +66,7 @@ TEST_F(SceneContextMenu, EntryIsLastUncheckedAndEntersTheLiveView)
 	});
 
 	ASSERT_EQ(menus, 1);
-	ASSERT_EQ(menuParent, env->host().mainWindow()) << "the stand-in's scene menu is not the host's";
+	ASSERT_EQ(menuParent, host().mainWindow()) << "the stand-in's scene menu is not the host's";
 	ASSERT_GE(entries.size(), 2);
 	EXPECT_EQ(entries.count(livePreviewAction()), 1);
 	EXPECT_EQ(entries.last(), livePreviewAction());
@@ -109,7 +109,7 @@ TEST_F(SceneContextMenu, DismissedMenuLeavesNoExtensionBehind)
 	EXPECT_TRUE(pieces().sceneList->isVisible());
 
 	// Another menu of the host, shown later, keeps its own entries only.
-	QMenu later(env->host().mainWindow());
+	QMenu later(host().mainWindow());
 	QAction *own = later.addAction(QStringLiteral("Own"));
 	showAndClose(&later);
 	EXPECT_EQ(later.actions(), QList<QAction *>{own});
@@ -144,16 +144,16 @@ TEST_F(SceneContextMenu, InLiveViewTheListsEventIsNotTaken)
 
 /* ---- The extension on its own -------------------------------------------- */
 
-class MenuExtension : public ::testing::Test {
+class MenuExtension : public PanelHostTest {
 protected:
+	bool loadModule() const override { return false; }
 	void SetUp() override
 	{
-		env = std::make_unique<PanelHost>(PanelHost::Module::None);
+		PanelHostTest::SetUp();
 		live = new QAction(QStringLiteral("Live Preview"), &actionOwner);
 	}
-	void TearDown() override { env.reset(); }
 
-	QMainWindow *mainWindow() const { return env->host().mainWindow(); }
+	QMainWindow *mainWindow() const { return host().mainWindow(); }
 
 	// A menu as a host part would build it.
 	static QMenu *menuWith(QWidget *parent, const QString &title, int entries)
@@ -164,7 +164,6 @@ protected:
 		return menu;
 	}
 
-	std::unique_ptr<PanelHost> env;
 	QObject actionOwner;
 	QPointer<QAction> live;
 };
@@ -195,7 +194,7 @@ TEST_P(MenuNotExtended, KeepsItsEntriesAndLeavesTheExtensionFree)
 {
 	SceneMenuExtension extension(mainWindow(), live);
 	const ForeignMenu &kind = GetParam();
-	QWidget *parent = kind.childOfDock ? static_cast<QWidget *>(env->host().scenesDock()) : mainWindow();
+	QWidget *parent = kind.childOfDock ? static_cast<QWidget *>(host().scenesDock()) : mainWindow();
 	std::unique_ptr<QMenu> menu(
 		menuWith(parent, kind.titled ? QStringLiteral("Submenu") : QString(), kind.entries));
 	const QList<QAction *> before = menu->actions();

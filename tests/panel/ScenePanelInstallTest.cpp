@@ -15,14 +15,6 @@
 
 namespace {
 
-QWidget *newDock(QWidget *mainWindow)
-{
-	auto *dock = new QWidget(mainWindow);
-	dock->hide();
-	dock->setContextMenuPolicy(Qt::ActionsContextMenu);
-	return dock;
-}
-
 QBoxLayout *holderLayout(const HostPieces &pieces)
 {
 	return qobject_cast<QBoxLayout *>(pieces.listHolder->layout());
@@ -30,32 +22,40 @@ QBoxLayout *holderLayout(const HostPieces &pieces)
 
 /* ---- Hosts of another shape ---------------------------------------------- */
 
-class MisshapenHost : public ::testing::TestWithParam<HostShape> {};
+// A host without the module; the table's shape is given to its main window.
+class MisshapenHost : public PanelHostTest, public ::testing::WithParamInterface<HostShape> {
+protected:
+	bool loadModule() const override { return false; }
+	void shapeHost(const HostPieces &pieces) override { GetParam().apply(pieces); }
+};
 
 TEST_P(MisshapenHost, GetsNoPanelAndKeepsEverything)
 {
-	PanelHost env(PanelHost::Module::None, GetParam().apply);
-	QWidget *dock = newDock(env.host().mainWindow());
-	const HostSnapshot before = HostSnapshot::take(env.pieces(), dock);
+	QWidget *dock = newDock(host().mainWindow());
+	const HostSnapshot before = HostSnapshot::take(pieces(), dock);
 
-	EXPECT_EQ(installScenePanel(env.host().mainWindow(), dock, QStringLiteral("Live Preview")), nullptr);
+	EXPECT_EQ(installScenePanel(host().mainWindow(), dock, QStringLiteral("Live Preview")), nullptr);
 
-	EXPECT_EQ(HostSnapshot::take(env.pieces(), dock), before);
-	EXPECT_EQ(env.pieces().livePreviewEntries(), 0);
+	EXPECT_EQ(HostSnapshot::take(pieces(), dock), before);
+	EXPECT_EQ(pieces().livePreviewEntries(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MisshapenHost, ::testing::ValuesIn(misshapenHosts()),
 			 [](const ::testing::TestParamInfo<HostShape> &info) { return info.param.name; });
 
-TEST(InstallScenePanel, NeedsMainWindowAndDock)
+class HostWithoutModule : public PanelHostTest {
+protected:
+	bool loadModule() const override { return false; }
+};
+
+TEST_F(HostWithoutModule, InstallNeedsMainWindowAndDock)
 {
-	PanelHost env(PanelHost::Module::None);
-	QWidget *dock = newDock(env.host().mainWindow());
-	const HostSnapshot before = HostSnapshot::take(env.pieces(), dock);
+	QWidget *dock = newDock(host().mainWindow());
+	const HostSnapshot before = HostSnapshot::take(pieces(), dock);
 
 	EXPECT_EQ(installScenePanel(nullptr, dock, QStringLiteral("Live Preview")), nullptr);
-	EXPECT_EQ(installScenePanel(env.host().mainWindow(), nullptr, QStringLiteral("Live Preview")), nullptr);
-	EXPECT_EQ(HostSnapshot::take(env.pieces(), dock), before);
+	EXPECT_EQ(installScenePanel(host().mainWindow(), nullptr, QStringLiteral("Live Preview")), nullptr);
+	EXPECT_EQ(HostSnapshot::take(pieces(), dock), before);
 }
 
 /* ---- The installed panel ------------------------------------------------- */
@@ -109,13 +109,13 @@ TEST_F(InstalledState, SecondInstallReturnsThePanelOfTheSameDockOnly)
 {
 	const HostSnapshot installed = HostSnapshot::take(pieces(), dock);
 
-	EXPECT_EQ(installScenePanel(env->host().mainWindow(), dock, QStringLiteral("Again")), panel.data());
+	EXPECT_EQ(installScenePanel(host().mainWindow(), dock, QStringLiteral("Again")), panel.data());
 	EXPECT_EQ(pieces().livePreviewEntries(), 1);
 	EXPECT_EQ(livePreviewAction()->text(), QStringLiteral("Live Preview"));
 
-	QWidget *otherDock = newDock(env->host().mainWindow());
+	QWidget *otherDock = newDock(host().mainWindow());
 	const HostSnapshot withOther = HostSnapshot::take(pieces(), otherDock);
-	EXPECT_EQ(installScenePanel(env->host().mainWindow(), otherDock, QStringLiteral("Other")), nullptr);
+	EXPECT_EQ(installScenePanel(host().mainWindow(), otherDock, QStringLiteral("Other")), nullptr);
 	EXPECT_EQ(HostSnapshot::take(pieces(), otherDock), withOther);
 	EXPECT_EQ(HostSnapshot::take(pieces(), dock), installed);
 	EXPECT_EQ(pieces().livePreviewEntries(), 1);
@@ -124,23 +124,28 @@ TEST_F(InstalledState, SecondInstallReturnsThePanelOfTheSameDockOnly)
 TEST_F(InstalledState, InstallAfterTheDockIsGoneReturnsNull)
 {
 	delete dock.data();
-	QWidget *otherDock = newDock(env->host().mainWindow());
-	EXPECT_EQ(installScenePanel(env->host().mainWindow(), otherDock, QStringLiteral("Other")), nullptr);
+	QWidget *otherDock = newDock(host().mainWindow());
+	EXPECT_EQ(installScenePanel(host().mainWindow(), otherDock, QStringLiteral("Other")), nullptr);
 	EXPECT_EQ(pieces().livePreviewEntries(), 1);
 }
 
-TEST(InstallScenePanel, EntryNamedLikeOursButNotOwnedByAPanelBlocksInstallation)
-{
-	PanelHost env(PanelHost::Module::None, [](const HostPieces &pieces) {
+class HostWithForeignEntry : public HostWithoutModule {
+protected:
+	void shapeHost(const HostPieces &pieces) override
+	{
 		auto *foreign = new QAction(QStringLiteral("Foreign"), pieces.viewModeMenu);
 		foreign->setObjectName(QStringLiteral("vanteloLivePreviewMode"));
 		pieces.viewModeMenu->addAction(foreign);
-	});
-	QWidget *dock = newDock(env.host().mainWindow());
-	const HostSnapshot before = HostSnapshot::take(env.pieces(), dock);
+	}
+};
 
-	EXPECT_EQ(installScenePanel(env.host().mainWindow(), dock, QStringLiteral("Live Preview")), nullptr);
-	EXPECT_EQ(HostSnapshot::take(env.pieces(), dock), before);
+TEST_F(HostWithForeignEntry, EntryNamedLikeOursButNotOwnedByAPanelBlocksInstallation)
+{
+	QWidget *dock = newDock(host().mainWindow());
+	const HostSnapshot before = HostSnapshot::take(pieces(), dock);
+
+	EXPECT_EQ(installScenePanel(host().mainWindow(), dock, QStringLiteral("Live Preview")), nullptr);
+	EXPECT_EQ(HostSnapshot::take(pieces(), dock), before);
 }
 
 /* ---- The hand-back ------------------------------------------------------- */
@@ -164,7 +169,7 @@ TEST_F(HandBack, DestroyingInLiveViewRestoresTheHostSilently)
 	EXPECT_FALSE(pieces().listMode->isChecked());
 	ASSERT_TRUE(dock);
 	EXPECT_TRUE(dock->isHidden());
-	EXPECT_EQ(dock->parentWidget(), env->host().mainWindow());
+	EXPECT_EQ(dock->parentWidget(), host().mainWindow());
 	EXPECT_EQ(holderLayout(pieces())->indexOf(dock.data()), -1);
 	EXPECT_EQ(dock->contextMenuPolicy(), Qt::ActionsContextMenu);
 	EXPECT_EQ(pieces().livePreviewEntries(), 0);
@@ -180,14 +185,14 @@ TEST_F(HandBack, DestroyingInListViewLeavesTheHostsEntryAndList)
 	EXPECT_TRUE(reports.empty());
 	EXPECT_TRUE(pieces().sceneList->isVisible());
 	EXPECT_TRUE(pieces().listMode->isChecked());
-	EXPECT_EQ(dock->parentWidget(), env->host().mainWindow());
+	EXPECT_EQ(dock->parentWidget(), host().mainWindow());
 	EXPECT_EQ(pieces().livePreviewEntries(), 0);
 }
 
 TEST_F(HandBack, AfterTheHostsWindowIsGoneTheDockIsLeftAlone)
 {
 	// The host deletes its main window (and the dock inside it) before the panel.
-	env->host().exit();
+	exitHost();
 	EXPECT_FALSE(dock);
 	deletePanel();
 	EXPECT_TRUE(reports.empty());
@@ -216,7 +221,7 @@ protected:
 		const QList<QAction *> actions = pieces().scenesDock->actions();
 		pieces().scenesDock->insertAction(actions.isEmpty() ? nullptr : actions.first(), extra);
 
-		panel = installScenePanel(env->host().mainWindow(), dock, QStringLiteral("Live Preview"));
+		panel = installScenePanel(host().mainWindow(), dock, QStringLiteral("Live Preview"));
 		ASSERT_TRUE(panel);
 		panel->setLivePreviewActive(true);
 		pieces().sceneList->setCurrentRow(0);
@@ -234,7 +239,7 @@ protected:
 
 TEST_P(RenameActionChoice, OnlyTheFirstF2ActionWithChildrenContextIsWatched)
 {
-	QAction *hostRename = env->host().renameAction();
+	QAction *hostRename = host().renameAction();
 	ASSERT_TRUE(hostRename);
 	QAction *watched = GetParam().taken ? extra.data() : hostRename;
 	QAction *ignored = GetParam().taken ? hostRename : extra.data();

@@ -2,7 +2,7 @@
 // host: refused on every host shape it cannot use, integrated otherwise, and
 // the user's ways in and out of the live-preview view.
 #include "HostShapes.hpp"
-#include "PanelHost.hpp"
+#include "PanelHostTest.hpp"
 
 #include <standin/ObsStandin.hpp>
 
@@ -42,53 +42,47 @@ QWidget *widgetAfterList(const HostPieces &pieces)
 	return item ? item->widget() : nullptr;
 }
 
-class ModuleOnMisshapenHost : public ::testing::TestWithParam<HostShape> {
+// The real module loaded into a host of the table's shape.
+class ModuleOnMisshapenHost : public PanelHostTest, public ::testing::WithParamInterface<HostShape> {
 protected:
-	void SetUp() override { standin::clearLog(); }
+	void shapeHost(const HostPieces &pieces) override { GetParam().apply(pieces); }
 };
 
 TEST_P(ModuleOnMisshapenHost, RefusesWithOneWarningAndLeavesNothing)
 {
-	auto env = std::make_unique<PanelHost>(PanelHost::Module::Load, GetParam().apply);
-
-	EXPECT_FALSE(env->loaded());
+	EXPECT_FALSE(moduleLoaded());
 	const std::vector<standin::LogLine> lines = moduleLines();
 	ASSERT_EQ(lines.size(), 1u);
 	EXPECT_EQ(lines[0].level, LOG_WARNING);
 	EXPECT_EQ(lines[0].text, couldNotFind);
 
-	EXPECT_EQ(env->host().eventCallbackCount(), 0);
-	EXPECT_EQ(env->host().saveCallbackCount(), 0);
+	EXPECT_EQ(host().eventCallbackCount(), 0);
+	EXPECT_EQ(host().saveCallbackCount(), 0);
 	EXPECT_EQ(standin::outstanding().signalConnections, 0);
 	EXPECT_EQ(standin::outstanding().sourceRefs, 0);
 	EXPECT_EQ(standin::outstanding().displays, 0);
 	// No dock left under the main window, no entry in the menu, the layout as it was.
-	EXPECT_EQ(HostSnapshot::take(env->pieces()), env->beforeLoad());
-
-	env.reset();
-	EXPECT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
+	EXPECT_EQ(HostSnapshot::take(pieces()), beforeLoad());
+	// The fixture checks at exit that the module gave everything back.
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ModuleOnMisshapenHost, ::testing::ValuesIn(misshapenHosts()),
 			 [](const ::testing::TestParamInfo<HostShape> &info) { return info.param.name; });
 
-class ModuleInHost : public ::testing::Test {
+class ModuleInHost : public PanelHostTest {
 protected:
 	void SetUp() override
 	{
-		standin::clearLog();
-		env = std::make_unique<PanelHost>(PanelHost::Module::Load);
-		ASSERT_TRUE(env->loaded());
-		live = env->pieces().livePreviewEntry();
+		PanelHostTest::SetUp();
+		ASSERT_TRUE(moduleLoaded());
+		live = pieces().livePreviewEntry();
 		ASSERT_TRUE(live);
-		dock = widgetAfterList(env->pieces());
+		dock = widgetAfterList(pieces());
 		ASSERT_TRUE(dock);
 	}
-	void TearDown() override { env.reset(); }
 
-	bool storedPreference() const { return config_get_bool(env->host().userConfig(), "Vantelo", "LivePreview"); }
+	bool storedPreference() const { return config_get_bool(host().userConfig(), "Vantelo", "LivePreview"); }
 
-	std::unique_ptr<PanelHost> env;
 	QPointer<QAction> live;
 	QPointer<QWidget> dock;
 };
@@ -100,37 +94,37 @@ TEST_F(ModuleInHost, IntegratesWithOneInfoLine)
 	EXPECT_EQ(lines[0].level, LOG_INFO);
 	EXPECT_EQ(lines[0].text, integrated);
 
-	const HostPieces &pieces = env->pieces();
-	EXPECT_EQ(pieces.viewModeMenu->actions().last(), live.data());
-	EXPECT_EQ(pieces.livePreviewEntries(), 1);
+	const HostPieces &hostPieces = pieces();
+	EXPECT_EQ(hostPieces.viewModeMenu->actions().last(), live.data());
+	EXPECT_EQ(hostPieces.livePreviewEntries(), 1);
 	EXPECT_EQ(live->text(), QStringLiteral("Live Preview"));
 	EXPECT_FALSE(live->isChecked());
 	EXPECT_TRUE(dock->isHidden());
-	EXPECT_TRUE(pieces.sceneList->isVisible());
+	EXPECT_TRUE(hostPieces.sceneList->isVisible());
 	EXPECT_EQ(dock->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 TEST_F(ModuleInHost, LiveEntryAndRenameShortcutSwitchAndStoreThePreference)
 {
-	const HostPieces &pieces = env->pieces();
-	pieces.sceneList->setCurrentRow(0);
+	const HostPieces &hostPieces = pieces();
+	hostPieces.sceneList->setCurrentRow(0);
 
 	live->trigger();
 	EXPECT_TRUE(dock->isVisible());
-	EXPECT_FALSE(pieces.sceneList->isVisible());
+	EXPECT_FALSE(hostPieces.sceneList->isVisible());
 	EXPECT_TRUE(storedPreference());
 
-	QAction *rename = env->host().renameAction();
+	QAction *rename = host().renameAction();
 	ASSERT_TRUE(rename);
 	QSignalSpy renames(rename, &QAction::triggered);
-	env->activate();
+	activateMainWindow();
 	dock->setFocus(Qt::OtherFocusReason);
 	ASSERT_EQ(QApplication::focusWidget(), dock.data());
 	QTest::keyClick(dock, Qt::Key_F2);
 
 	EXPECT_EQ(renames.count(), 1);
 	EXPECT_FALSE(dock->isVisible());
-	EXPECT_TRUE(pieces.sceneList->isVisible());
+	EXPECT_TRUE(hostPieces.sceneList->isVisible());
 	EXPECT_FALSE(live->isChecked());
 	EXPECT_FALSE(storedPreference());
 }
@@ -139,13 +133,13 @@ TEST_F(ModuleInHost, ExitInLiveViewHandsThePanelBackAndKeepsThePreference)
 {
 	live->trigger();
 	ASSERT_TRUE(storedPreference());
-	env->host().sendEvent(OBS_FRONTEND_EVENT_EXIT);
+	host().sendEvent(OBS_FRONTEND_EVENT_EXIT);
 
-	const HostPieces &pieces = env->pieces();
-	EXPECT_EQ(pieces.livePreviewEntries(), 0);
-	EXPECT_TRUE(pieces.sceneList->isVisible());
-	EXPECT_TRUE(pieces.listMode->isChecked() || pieces.gridMode->isChecked());
-	EXPECT_EQ(widgetAfterList(pieces), nullptr);
+	const HostPieces &hostPieces = pieces();
+	EXPECT_EQ(hostPieces.livePreviewEntries(), 0);
+	EXPECT_TRUE(hostPieces.sceneList->isVisible());
+	EXPECT_TRUE(hostPieces.listMode->isChecked() || hostPieces.gridMode->isChecked());
+	EXPECT_EQ(widgetAfterList(hostPieces), nullptr);
 	EXPECT_FALSE(dock);
 	EXPECT_TRUE(storedPreference());
 }

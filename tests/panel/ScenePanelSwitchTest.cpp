@@ -23,7 +23,7 @@ protected:
 	void chooseInViewModeMenu(QAction *entry)
 	{
 		QMenu *menu = pieces().viewModeMenu;
-		menu->popup(env->host().mainWindow()->mapToGlobal(QPoint(10, 10)));
+		menu->popup(host().mainWindow()->mapToGlobal(QPoint(10, 10)));
 		ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
 		PopupWatcher::choose(menu, entry);
 		EXPECT_FALSE(menu->isVisible());
@@ -59,7 +59,7 @@ protected:
 	// F2 pressed on a focused widget inside the Scenes dock, through the shortcut system.
 	void pressF2On(QWidget *focus)
 	{
-		env->activate();
+		activateMainWindow();
 		focus->setFocusPolicy(Qt::StrongFocus);
 		focus->setFocus(Qt::OtherFocusReason);
 		ASSERT_EQ(QApplication::focusWidget(), focus);
@@ -210,7 +210,7 @@ protected:
 	void SetUp() override
 	{
 		ViewSwitch::SetUp();
-		rename = env->host().renameAction();
+		rename = host().renameAction();
 		ASSERT_TRUE(rename);
 		renames = std::make_unique<QSignalSpy>(rename.data(), &QAction::triggered);
 	}

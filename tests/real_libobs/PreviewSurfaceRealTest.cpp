@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,6 +97,13 @@ struct Band {
 	bool picture;
 };
 
+std::string hex(QRgb value)
+{
+	std::ostringstream out;
+	out << '#' << std::hex << std::setw(6) << std::setfill('0') << (value & 0xffffff);
+	return out.str();
+}
+
 // Every pixel of each band against its colour; empty when all match.
 std::string mismatches(const QImage &image, const std::vector<Band> &bands, QRgb picture)
 {
@@ -119,10 +126,9 @@ std::string mismatches(const QImage &image, const std::vector<Band> &bands, QRgb
 		}
 		if (wrong)
 			out << (band.picture ? "picture" : "background") << " band (" << band.rect.x() << ", "
-			    << band.rect.y() << ", " << band.rect.width() << ", " << band.rect.height() << "): " << wrong
-			    << " pixels differ from #" << std::hex << (expected & 0xffffff) << ", the first at ("
-			    << std::dec << first.x() << ", " << first.y() << ") is #" << std::hex
-			    << (firstValue & 0xffffff) << std::dec << "\n";
+			    << band.rect.y() << ", " << band.rect.width() << ", " << band.rect.height()
+			    << "): " << wrong << " pixels differ from " << hex(expected) << ", the first at ("
+			    << first.x() << ", " << first.y() << ") is " << hex(firstValue) << "\n";
 	}
 	return out.str();
 }
@@ -227,6 +233,11 @@ struct FitCase {
 	std::vector<Band> bands;
 };
 
+void PrintTo(const FitCase &fit, std::ostream *out)
+{
+	*out << fit.name;
+}
+
 class RealPreviewSurfaceFit : public RealPreviewSurface, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(RealPreviewSurfaceFit, ShowsTheCanvasCentredWithBackgroundBars)
@@ -270,6 +281,11 @@ TEST_F(RealPreviewSurface, IsDrawnOnTheHostsGraphicsThreadOnly)
 // Hiding the surface itself, or the window around it.
 enum class Hidden { Surface, Window };
 
+void PrintTo(Hidden hidden, std::ostream *out)
+{
+	*out << (hidden == Hidden::Surface ? "Surface" : "Window");
+}
+
 class RealPreviewSurfaceHide : public RealPreviewSurface, public ::testing::WithParamInterface<Hidden> {};
 
 TEST_P(RealPreviewSurfaceHide, StopsDrawingAndShowingWhileHidden)
@@ -288,7 +304,7 @@ TEST_P(RealPreviewSurfaceHide, StopsDrawingAndShowingWhileHidden)
 	EXPECT_FALSE(obs_source_showing(scene.fill.source()));
 	// A frame already under way may still finish; none after it draws.
 	ASSERT_TRUE(obs->waitFrames(1));
-	EXPECT_TRUE(staysUndrawn(scene.fill));
+	EXPECT_TRUE(staysUndrawn(scene.fill)) << "the hidden surface was still drawn";
 
 	hidden->show();
 	if (hidden == window.get()) {
@@ -302,7 +318,7 @@ TEST_P(RealPreviewSurfaceHide, StopsDrawingAndShowingWhileHidden)
 
 INSTANTIATE_TEST_SUITE_P(Widgets, RealPreviewSurfaceHide, ::testing::Values(Hidden::Surface, Hidden::Window),
 			 [](const ::testing::TestParamInfo<Hidden> &info) {
-				 return std::string(info.param == Hidden::Surface ? "Surface" : "Window");
+				 return ::testing::PrintToString(info.param);
 			 });
 
 /* ---- Teardown ------------------------------------------------------------- */
@@ -325,7 +341,7 @@ TEST_F(RealPreviewSurface, NeverDrawsAfterDestroyDisplayAndHoldsNoReference)
 	EXPECT_EQ(scene.fill.renders(), rendersAtDestroy);
 	// The test's own reference was the last one.
 	scene.dropOwnReference();
-	EXPECT_FALSE(scene.alive());
+	EXPECT_FALSE(scene.alive()) << "the surface still holds a reference after destroyDisplay";
 
 	// A scene bound afterwards is never drawn, whatever the widget goes through:
 	// the callback is gone and no display is created again.
@@ -337,7 +353,7 @@ TEST_F(RealPreviewSurface, NeverDrawsAfterDestroyDisplayAndHoldsNoReference)
 	surface->update();
 	QApplication::processEvents();
 	ASSERT_TRUE(obs->waitFrames(5));
-	EXPECT_EQ(later.fill.renders(), 0u);
+	EXPECT_EQ(later.fill.renders(), 0u) << "the draw callback still ran after destroyDisplay";
 }
 
 /* ---- Rebinding ------------------------------------------------------------ */
@@ -372,6 +388,7 @@ TEST_F(RealPreviewSurface, RebindsThousandsOfTimesWhileDrawingWithBalancedCounts
 		if (elapsed.hasExpired(60000))
 			break;
 	}
+	RecordProperty("rebinds", rebinds);
 	EXPECT_GE(rebinds, minimumRebinds);
 	EXPECT_GE(first.fill.renders(), firstBefore + minimumFrames);
 	EXPECT_GE(second.fill.renders(), secondBefore + minimumFrames);
@@ -382,20 +399,20 @@ TEST_F(RealPreviewSurface, RebindsThousandsOfTimesWhileDrawingWithBalancedCounts
 	EXPECT_EQ(showsPictureOnly(surface, magenta), "");
 
 	surface->destroyDisplay();
-	EXPECT_TRUE(first.showing());
-	EXPECT_TRUE(second.showing());
+	EXPECT_TRUE(first.showing()) << "the surface dropped a showing reference it did not hold";
+	EXPECT_TRUE(second.showing()) << "the surface dropped a showing reference it did not hold";
 	first.decShowing();
 	second.decShowing();
-	EXPECT_FALSE(first.showing());
-	EXPECT_FALSE(second.showing());
+	EXPECT_FALSE(first.showing()) << "the surface left a showing reference behind";
+	EXPECT_FALSE(second.showing()) << "the surface left a showing reference behind";
 	EXPECT_FALSE(obs_source_showing(first.fill.source()));
 	EXPECT_FALSE(obs_source_showing(second.fill.source()));
 
 	// Every reference taken along the way was given back.
 	first.dropOwnReference();
 	second.dropOwnReference();
-	EXPECT_FALSE(first.alive());
-	EXPECT_FALSE(second.alive());
+	EXPECT_FALSE(first.alive()) << "a reference taken while rebinding was never released";
+	EXPECT_FALSE(second.alive()) << "a reference taken while rebinding was never released";
 }
 
 // Each rebind hands the surface the only reference to a fresh scene, so the

@@ -81,8 +81,8 @@ bool RealObs::start(void *x11Display, std::string &error)
 	}
 
 	obs_queue_task(
-		OBS_TASK_GRAPHICS, [](void *data) { static_cast<RealObs *>(data)->graphics = std::this_thread::get_id(); },
-		this, true);
+		OBS_TASK_GRAPHICS,
+		[](void *data) { static_cast<RealObs *>(data)->graphics = std::this_thread::get_id(); }, this, true);
 	obs_add_main_render_callback(countFrame, this);
 	return true;
 }

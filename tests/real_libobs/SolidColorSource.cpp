@@ -38,7 +38,8 @@ void render(void *data, gs_effect_t *)
 {
 	auto *counters = static_cast<Counters *>(data);
 	// The host's own word and the thread it ran its graphics task on.
-	if (!obs_in_task_thread(OBS_TASK_GRAPHICS) || std::this_thread::get_id() != RealObs::current()->graphicsThread())
+	if (!obs_in_task_thread(OBS_TASK_GRAPHICS) ||
+	    std::this_thread::get_id() != RealObs::current()->graphicsThread())
 		++counters->offGraphicsThread;
 	++counters->renders;
 

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 // The surface's parent, counting the releases that reach it.
@@ -28,6 +30,8 @@ struct Click {
 	QPoint release;
 	bool handler;
 	int calls;
+
+	friend void PrintTo(const Click &value, std::ostream *out) { *out << value.name; }
 };
 
 // The surface is 300 x 200.
@@ -69,6 +73,8 @@ struct Rounded {
 	const char *name;
 	QPointF position;
 	int calls;
+
+	friend void PrintTo(const Rounded &value, std::ostream *out) { *out << value.name; }
 };
 
 const Rounded roundings[] = {

@@ -12,6 +12,7 @@
 #include <QSizePolicy>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -57,11 +58,24 @@ TEST_F(SurfaceTest, DisplayIsMadeOnTheSurfacesOwnWindow)
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 1);
 }
 
-class SurfaceZeroSize : public SurfaceTest, public ::testing::WithParamInterface<QSize> {};
+struct Empty {
+	const char *name;
+	QSize size;
+
+	friend void PrintTo(const Empty &value, std::ostream *out) { *out << value.name; }
+};
+
+const Empty empties[] = {
+	{"NoWidth", {0, 100}},
+	{"NoHeight", {100, 0}},
+	{"NoWidthNorHeight", {0, 0}},
+};
+
+class SurfaceZeroSize : public SurfaceTest, public ::testing::WithParamInterface<Empty> {};
 
 TEST_P(SurfaceZeroSize, NoDisplayUntilResized)
 {
-	PreviewSurface *surface = makeSurface(GetParam());
+	PreviewSurface *surface = makeSurface(GetParam().size);
 	sendPaint(surface);
 	EXPECT_TRUE(surface->isVisible());
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
@@ -73,16 +87,15 @@ TEST_P(SurfaceZeroSize, NoDisplayUntilResized)
 	EXPECT_EQ(QSize(int(info.width), int(info.height)), QSize(200, 100));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SurfaceZeroSize, ::testing::Values(QSize(0, 100), QSize(100, 0), QSize(0, 0)),
-			 [](const ::testing::TestParamInfo<QSize> &info) {
-				 return "Size" + std::to_string(info.param.width()) + "x" +
-					std::to_string(info.param.height());
-			 });
+INSTANTIATE_TEST_SUITE_P(Sizes, SurfaceZeroSize, ::testing::ValuesIn(empties),
+			 [](const ::testing::TestParamInfo<Empty> &info) { return std::string(info.param.name); });
 
 // A display the host failed to create is tried again by the next paint, resize or show.
 struct Retry {
 	const char *name;
 	std::function<void(PreviewSurface *)> event;
+
+	friend void PrintTo(const Retry &value, std::ostream *out) { *out << value.name; }
 };
 
 const Retry retries[] = {

@@ -4,6 +4,8 @@
 
 #include <obs.h>
 
+#include <ostream>
+
 namespace {
 
 constexpr QRgb sceneColor = 0xff2e86de;
@@ -14,6 +16,8 @@ struct Fit {
 	QSize display;
 	QSize source;
 	QRect viewport;
+
+	friend void PrintTo(const Fit &value, std::ostream *out) { *out << value.name; }
 };
 
 const Fit fits[] = {
@@ -81,6 +85,8 @@ struct Blank {
 	bool program;
 	QSize sourceSize;
 	bool videoInfoFails;
+
+	friend void PrintTo(const Blank &value, std::ostream *out) { *out << value.name; }
 };
 
 const Blank blanks[] = {

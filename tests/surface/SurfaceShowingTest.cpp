@@ -3,6 +3,7 @@
 // on the old one.
 #include "SurfaceTest.hpp"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -26,6 +27,8 @@ struct Rebinding {
 	char to;
 	bool toProgram;
 	const char *calls;
+
+	friend void PrintTo(const Rebinding &value, std::ostream *out) { *out << value.name; }
 };
 
 const Rebinding rebindings[] = {

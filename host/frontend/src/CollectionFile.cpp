@@ -92,7 +92,8 @@ std::optional<CollectionData> CollectionFile::read(const std::string &collection
 			scenes.push_back(sceneFromJson(value.toObject()));
 		data.scenes = std::move(scenes);
 	}
-	data.programUuid = object->value("current_program_scene").toString().toStdString();
+	data.programUuid = object->value("current_program_scene_uuid").toString().toStdString();
+	data.programName = object->value("current_program_scene").toString().toStdString();
 	data.modulesJson =
 		QJsonDocument(object->value("modules").toObject()).toJson(QJsonDocument::Compact).toStdString();
 	return data;
@@ -108,7 +109,8 @@ bool CollectionFile::write(const CollectionData &data) const
 			scenes.append(sceneToJson(scene));
 		object["scenes"] = scenes;
 	}
-	object["current_program_scene"] = qs(data.programUuid);
+	object["current_program_scene_uuid"] = qs(data.programUuid);
+	object["current_program_scene"] = qs(data.programName);
 	object["modules"] = QJsonDocument::fromJson(QByteArray::fromStdString(data.modulesJson)).object();
 	return writeObject(qs(path(data.name)), object);
 }

@@ -24,6 +24,7 @@ struct CollectionData {
 	// Unset: the file names no scenes, so the host's default scenes are created.
 	std::optional<std::vector<SceneRecord>> scenes;
 	std::string programUuid;
+	std::string programName;        // used when no scene has the UUID
 	std::string modulesJson = "{}"; // the save callbacks' object, as JSON text
 };
 

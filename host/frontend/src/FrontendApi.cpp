@@ -24,7 +24,10 @@ Host *host(const char *call)
 	if (!checkUiThread(call))
 		return nullptr;
 	Host *current = Host::current();
-	return current && current->running() ? current : nullptr;
+	if (!current || !current->running())
+		return nullptr;
+	current->countFrontendCall(call);
+	return current;
 }
 
 // A list of strings in one allocation, as the real frontend returns them: the

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <map>
 #include <mutex>
 
 namespace standin {
@@ -78,6 +79,8 @@ struct Host::Impl {
 	int loading = 0;     // saving is disabled while a collection loads
 	bool saving = false; // a save in progress (a save callback asking to save is ignored)
 	int saveRequests = 0;
+	std::map<std::string, int> frontendCalls;
+	int frontendCallsTotal = 0;
 
 	mutable std::mutex eventsMutex;
 	std::vector<obs_frontend_event> events;
@@ -175,6 +178,30 @@ void Host::exit()
 		stopGraphics();
 		d->graphicsStarted = false;
 	}
+}
+
+void Host::unloadModule()
+{
+	if (!d->module)
+		return;
+	closeModule(d->module);
+	d->module = nullptr;
+	d->moduleLoaded = false;
+	d->callbacks.clear();
+}
+
+int Host::frontendCalls(const std::string &function) const
+{
+	if (function.empty())
+		return d->frontendCallsTotal;
+	auto found = d->frontendCalls.find(function);
+	return found == d->frontendCalls.end() ? 0 : found->second;
+}
+
+void Host::countFrontendCall(const char *function)
+{
+	++d->frontendCalls[function];
+	++d->frontendCallsTotal;
 }
 
 bool Host::running() const
@@ -469,6 +496,8 @@ void Host::loadCollection(const std::string &name)
 	}
 
 	obs_source_t *program = data ? d->roster.byUuid(data->programUuid) : nullptr;
+	if (!program && data)
+		program = d->roster.byName(data->programName);
 	if (!program && d->roster.size() > 0)
 		program = d->roster.scenes().front();
 	d->roster.program = program;
@@ -501,6 +530,7 @@ void Host::saveCollection()
 	obs_data_release(modules);
 	data.scenes = d->roster.records();
 	data.programUuid = uuidOf(d->roster.program);
+	data.programName = nameOf(d->roster.program);
 	if (!d->files.write(data))
 		blog(LOG_WARNING, "[standin] could not write scene collection '%s'", d->collection.c_str());
 	d->saving = false;

@@ -58,6 +58,9 @@ public:
 	bool running() const;
 	bool moduleLoaded() const;
 	obs_module_t *module() const;
+	// Unloads the module now, without the exit sequence, as the host does when
+	// it unloads a module that saw no exit event.
+	void unloadModule();
 
 	// Scenes panel pieces (null once deleted or when shapeWindow removed them).
 	QMainWindow *mainWindow() const;
@@ -76,6 +79,9 @@ public:
 	obs_source_t *addScene(const std::string &name, uint32_t color = 0);
 	void removeScene(obs_source_t *scene); // sends "scene list changed"
 	void moveScene(int from, int to);      // sends "scene list changed"
+	// Safe from any thread: the source is renamed (and "source_rename" emitted)
+	// on the calling thread; the list row and "scene list changed" follow on the
+	// UI thread. The caller keeps the source alive (a reference) meanwhile.
 	void renameScene(obs_source_t *scene, const std::string &name);
 
 	obs_source_t *programScene() const; // borrowed
@@ -101,6 +107,10 @@ public:
 	std::vector<obs_frontend_event> eventsSent() const;
 	void clearEventsSent();
 	int saveRequests() const;
+	// Frontend API calls made so far (on the UI thread, while running) of one
+	// function by name, or of all of them for an empty name.
+	int frontendCalls(const std::string &function = std::string()) const;
+	void countFrontendCall(const char *function);
 	// Sends one frontend event to every registered callback (newest registered first).
 	void sendEvent(obs_frontend_event event);
 	int eventCallbackCount() const;
