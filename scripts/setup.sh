@@ -30,8 +30,8 @@ required=(
 )
 # The real libobs runtime of this Debian release and Mesa's software OpenGL back
 # the surface test that runs against the genuine graphics stack; a release that
-# lacks them only skips that test.
-optional=(libobs0 libgl1-mesa-dri libegl-mesa0 libegl1 libgles2)
+# lacks them only skips that test. libobs's OpenGL loader opens libGL.so.1.
+optional=(libobs0 libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 libgl1)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
@@ -66,9 +66,9 @@ if installed libobs0; then
 		fetch_real() { (cd "$real_cache/download" && apt-get -qq download "libobs-dev=$real_version" >/dev/null 2>&1); }
 		if ! fetch_real; then
 			"${sudo_cmd[@]}" apt-get update -qq >/dev/null 2>&1 || true
-			fetch_real || echo "setup: could not download libobs-dev $real_version; the real-libobs test will be skipped"
+			fetch_real || echo "setup: could not download libobs-dev $real_version; the real-libobs test will not be built"
 		fi
-		real_deb=$(ls "$real_cache"/download/libobs-dev_*.deb 2>/dev/null | head -n1)
+		real_deb=$(ls "$real_cache"/download/libobs-dev_*.deb 2>/dev/null | head -n1 || true)
 		if [ -n "$real_deb" ]; then
 			dpkg-deb -x "$real_deb" "$real_cache/root"
 			echo "$real_version" >"$real_cache/VERSION"
@@ -79,6 +79,7 @@ if installed libobs0; then
 		real_version=$(cat "$real_cache/VERSION")
 		real_upstream=${real_version%%+*}
 		real_upstream=${real_upstream%%-*}
+		real_upstream=${real_upstream#*:}
 		real_lines=$(printf 'set(VANTELO_REAL_OBS_VERSION "%s")\nset(VANTELO_REAL_OBS_PACKAGE_VERSION "%s")\nset(VANTELO_REAL_OBS_ROOT "%s")' \
 			"$real_upstream" "$real_version" "$real_cache/root")
 		echo "setup: real libobs headers of libobs-dev $real_version"

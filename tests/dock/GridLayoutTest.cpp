@@ -82,21 +82,19 @@ TEST_F(GridRelayout, ResizingTheViewportLaysTheGridOutAgain)
 	}
 }
 
-// Leaving the grid forgets its layout; a narrower grid afterwards must not keep
-// the stretch of the wider one's extra columns.
-TEST_F(GridRelayout, NarrowerGridAfterLeavingTheModeKeepsNoOldColumnStretch)
+// Leaving the live view forgets the grid's layout; a narrower grid afterwards
+// must not keep the stretch of the wider one's extra columns.
+TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 {
 	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
 	ASSERT_NO_FATAL_FAILURE(showLive(700));
 	ASSERT_EQ(probe.grid()->columnCount(), 5);
 
-	chooseItem(probe.modeCombo, probe.modeCombo->findData(0));
-	settle();
+	dock->setActive(false);
 	ASSERT_TRUE(probe.tiles().empty());
-	dock->resize(302, 3000);
-	chooseItem(probe.modeCombo, probe.modeCombo->findData(3));
-	settle();
 	ASSERT_NO_FATAL_FAILURE(resizeViewport(300));
+	dock->setActive(true);
+	settle();
 
 	expectGrid(probe, {300, 2, 146, 74});
 	for (int column = 2; column < probe.grid()->columnCount(); ++column)

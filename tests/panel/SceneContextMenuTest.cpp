@@ -153,7 +153,7 @@ protected:
 		live = new QAction(QStringLiteral("Live Preview"), &actionOwner);
 	}
 
-	QMainWindow *mainWindow() const { return host().mainWindow(); }
+	QMainWindow *mainWindow() { return host().mainWindow(); }
 
 	// A menu as a host part would build it.
 	static QMenu *menuWith(QWidget *parent, const QString &title, int entries)

@@ -107,14 +107,14 @@ TEST_F(InstalledState, SceneModelIsTheListsModelUntilTheListGoes)
 
 TEST_F(InstalledState, SecondInstallReturnsThePanelOfTheSameDockOnly)
 {
+	QWidget *otherDock = newDock(host().mainWindow());
 	const HostSnapshot installed = HostSnapshot::take(pieces(), dock);
+	const HostSnapshot withOther = HostSnapshot::take(pieces(), otherDock);
 
 	EXPECT_EQ(installScenePanel(host().mainWindow(), dock, QStringLiteral("Again")), panel.data());
 	EXPECT_EQ(pieces().livePreviewEntries(), 1);
 	EXPECT_EQ(livePreviewAction()->text(), QStringLiteral("Live Preview"));
 
-	QWidget *otherDock = newDock(host().mainWindow());
-	const HostSnapshot withOther = HostSnapshot::take(pieces(), otherDock);
 	EXPECT_EQ(installScenePanel(host().mainWindow(), otherDock, QStringLiteral("Other")), nullptr);
 	EXPECT_EQ(HostSnapshot::take(pieces(), otherDock), withOther);
 	EXPECT_EQ(HostSnapshot::take(pieces(), dock), installed);

@@ -238,6 +238,15 @@ void PrintTo(const FitCase &fit, std::ostream *out)
 	*out << fit.name;
 }
 
+const std::vector<FitCase> fitCases = {
+	{"LetterBoxed300x200",
+	 {300, 200},
+	 {{{0, 0, 300, 16}, false}, {{0, 16, 300, 168}, true}, {{0, 184, 300, 16}, false}}},
+	{"PillarBoxed301x100",
+	 {301, 100},
+	 {{{0, 0, 62, 100}, false}, {{62, 0, 177, 100}, true}, {{239, 0, 62, 100}, false}}},
+};
+
 class RealPreviewSurfaceFit : public RealPreviewSurface, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(RealPreviewSurfaceFit, ShowsTheCanvasCentredWithBackgroundBars)
@@ -251,15 +260,24 @@ TEST_P(RealPreviewSurfaceFit, ShowsTheCanvasCentredWithBackgroundBars)
 	EXPECT_EQ(settledMismatches(surface, fit.bands, opaque(green)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Sizes, RealPreviewSurfaceFit,
-	::testing::Values(FitCase{"LetterBoxed300x200",
-				  {300, 200},
-				  {{{0, 0, 300, 16}, false}, {{0, 16, 300, 168}, true}, {{0, 184, 300, 16}, false}}},
-			  FitCase{"PillarBoxed301x100",
-				  {301, 100},
-				  {{{0, 0, 62, 100}, false}, {{62, 0, 177, 100}, true}, {{239, 0, 62, 100}, false}}}),
-	[](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, RealPreviewSurfaceFit, ::testing::ValuesIn(fitCases),
+			 [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
+// A shown surface resized: the host takes the new display size.
+TEST_F(RealPreviewSurface, RefitsAfterEachResize)
+{
+	ColourScene scene(uniqueName("Resize"), green);
+	PreviewSurface *surface = addSurface(sixthOfCanvas);
+	surface->setSource(scene.ref(), false);
+	showWindow();
+	ASSERT_EQ(showsPictureOnly(surface, green), "");
+
+	for (const FitCase &fit : fitCases) {
+		SCOPED_TRACE(fit.name);
+		surface->resize(fit.size);
+		EXPECT_EQ(settledMismatches(surface, fit.bands, opaque(green)), "");
+	}
+}
 
 /* ---- Threads -------------------------------------------------------------- */
 

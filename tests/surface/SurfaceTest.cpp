@@ -13,6 +13,7 @@ void SurfaceTest::SetUp()
 	standin::clearShowingLog();
 	standin::clearLog();
 	standin::resetThreadViolations();
+	standin::resetDisplayViolations();
 	ASSERT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
 	displaysBefore = standin::displaysCreated();
 }
@@ -30,6 +31,7 @@ void SurfaceTest::TearDown()
 	const standin::Outstanding left = standin::outstanding();
 	EXPECT_TRUE(left.clean()) << left.describe();
 	EXPECT_EQ(standin::threadViolations(), 0);
+	EXPECT_EQ(standin::displayViolations(), 0);
 	for (const standin::LogLine &line : standin::logLines())
 		EXPECT_NE(line.level, LOG_ERROR) << line.text;
 }

@@ -90,6 +90,11 @@ void obs_source_video_render(obs_source_t *source)
 	renderer->noteSourceDrawn(obs_source_get_name(source));
 	renderer->fillRect(static_cast<float>(obs_source_get_width(source)),
 			   static_cast<float>(obs_source_get_height(source)), standin::sourceColor(source));
+	// The caller must hold the source for the whole render: one destroyed before
+	// or during it would be a use after free in the real host.
+	if (standin::refCount(source) <= 0)
+		standin::detail::DisplayRegistry::instance().violation(
+			"[standin] graphics: obs_source_video_render on released '%s'", obs_source_get_name(source));
 }
 
 // The program output is a texture of the canvas base size, drawn at (0, 0): the
