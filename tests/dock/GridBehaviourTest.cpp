@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <ostream>
+
 namespace {
 
 const std::vector<std::string> threeScenes = {"Scene 1", "Scene 2", "Scene 3"};
@@ -146,6 +148,11 @@ struct MarkCase {
 	const char *texts[3];
 	QRgb colours[3];
 };
+
+void PrintTo(const MarkCase &c, std::ostream *out)
+{
+	*out << c.name;
+}
 
 constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
 

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 struct LayoutCase {
@@ -18,6 +20,11 @@ struct LayoutCase {
 	int tileWidth;
 	int previewHeight;
 };
+
+void PrintTo(const LayoutCase &c, std::ostream *out)
+{
+	*out << "viewport " << c.viewportWidth;
+}
 
 const LayoutCase layoutCases[] = {
 	{269, 1, 265, 141}, {270, 2, 131, 65}, {405, 3, 131, 65}, {400, 2, 196, 102},

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <ostream>
+
 namespace {
 
 const char *const missingText = "Scene not available";
@@ -42,6 +44,11 @@ struct ModeCase {
 	SavedFixed savedFixed;
 	int tiles;
 };
+
+void PrintTo(const ModeCase &c, std::ostream *out)
+{
+	*out << c.name;
+}
 
 const char *const fallbackScene2 = "Scene 2 (program: studio mode is off)";
 const char *const fallbackMissing = "Scene not available (program: studio mode is off)";

@@ -81,7 +81,7 @@ protected:
 		ASSERT_TRUE(dock);
 	}
 
-	bool storedPreference() const { return config_get_bool(host().userConfig(), "Vantelo", "LivePreview"); }
+	bool storedPreference() { return config_get_bool(host().userConfig(), "Vantelo", "LivePreview"); }
 
 	QPointer<QAction> live;
 	QPointer<QWidget> dock;
