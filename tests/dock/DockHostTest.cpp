@@ -24,28 +24,34 @@ QAction *livePreviewEntry(standin::Host &host)
 
 } // namespace
 
-void DockHostTest::TearDown()
+void DockHostTest::SetUp()
 {
-	running.reset();
-	EXPECT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
-	EXPECT_EQ(standin::threadViolations(), 0);
+	ASSERT_NO_FATAL_FAILURE(HostFixture::SetUp());
+	ASSERT_TRUE(moduleLoaded());
+	ASSERT_NO_FATAL_FAILURE(findPanel());
 }
 
-void DockHostTest::startHost(const std::vector<std::string> &scenes, const std::string &moduleData)
+standin::HostOptions DockHostTest::hostOptions()
 {
-	standin::HostOptions options;
-	options.modulePath = VANTELO_MODULE_PATH;
-	options.moduleDataPath = VANTELO_DATA_PATH;
-	options.configDir = configDir.path().toStdString();
+	standin::HostOptions options = HostFixture::hostOptions();
 	options.startGraphics = false;
-	options.defaultScenes = scenes;
-	running = std::make_unique<standin::Host>(options);
-	if (!moduleData.empty())
-		running->writeModuleData("Untitled", moduleKey, moduleData);
-	ASSERT_TRUE(running->start());
+	options.defaultScenes = startScenes;
+	return options;
+}
 
-	probe = DockProbe::find(running->mainWindow(), QStringLiteral("Display mode"), QStringLiteral("Fixed Scene"));
+void DockHostTest::findPanel()
+{
+	probe = DockProbe::find(host().mainWindow(), QStringLiteral("Display mode"), QStringLiteral("Fixed Scene"));
 	ASSERT_TRUE(probe.complete());
+}
+
+void DockHostTest::restartWithSavedState(const std::string &moduleData)
+{
+	exitHost();
+	host().writeModuleData(host().currentCollection(), moduleKey, moduleData);
+	restart();
+	ASSERT_TRUE(moduleLoaded());
+	ASSERT_NO_FATAL_FAILURE(findPanel());
 }
 
 void DockHostTest::showLivePreview()
@@ -53,19 +59,8 @@ void DockHostTest::showLivePreview()
 	QAction *entry = livePreviewEntry(host());
 	ASSERT_NE(entry, nullptr);
 	entry->trigger();
-	settle();
+	processEvents();
 	ASSERT_TRUE(probe.dock->isVisible());
-}
-
-void DockHostTest::showSceneList()
-{
-	host().listModeAction()->trigger();
-	settle();
-}
-
-obs_source_t *DockHostTest::scene(const std::string &name) const
-{
-	return running->scene(name);
 }
 
 QString DockHostTest::uuidOf(obs_source_t *source)
@@ -73,9 +68,9 @@ QString DockHostTest::uuidOf(obs_source_t *source)
 	return QString::fromUtf8(obs_source_get_uuid(source));
 }
 
-std::string DockHostTest::savedString(const char *key) const
+std::string DockHostTest::savedString(const char *key)
 {
-	const std::string json = running->savedModuleData(running->currentCollection(), moduleKey);
+	const std::string json = host().savedModuleData(host().currentCollection(), moduleKey);
 	obs_data_t *data = obs_data_create_from_json(json.c_str());
 	const std::string value =
 		data && obs_data_has_user_value(data, key) ? obs_data_get_string(data, key) : "<absent>";
@@ -83,9 +78,9 @@ std::string DockHostTest::savedString(const char *key) const
 	return value;
 }
 
-long long DockHostTest::savedInt(const char *key) const
+long long DockHostTest::savedInt(const char *key)
 {
-	const std::string json = running->savedModuleData(running->currentCollection(), moduleKey);
+	const std::string json = host().savedModuleData(host().currentCollection(), moduleKey);
 	obs_data_t *data = obs_data_create_from_json(json.c_str());
 	const long long value = data && obs_data_has_user_value(data, key) ? obs_data_get_int(data, key) : -1;
 	obs_data_release(data);

@@ -1,42 +1,35 @@
 #pragma once
 
 #include "DockProbe.hpp"
+#include "HostFixture.hpp"
 
-#include <standin/Host.hpp>
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-// The real module loaded into the stand-in host, the way the user reaches the
-// panel: the live-preview entry of the Scenes panel's view-mode menu. The
-// graphics thread does not run; tests render frames on demand. After each test
-// the host exits and everything the module took must have been given back.
-class DockHostTest : public ::testing::Test {
+// The real module in the stand-in host, reached the way the user reaches it:
+// the live-preview entry of the Scenes panel's view-mode menu. The graphics
+// thread does not run; tests render frames on demand.
+class DockHostTest : public HostFixture {
 protected:
-	void TearDown() override;
+	void SetUp() override;
+	standin::HostOptions hostOptions() override;
 
-	// Starts the host with these scenes in a new collection. `moduleData`, when
-	// given, is the module's saved object (JSON) that the collection hands back.
-	void startHost(const std::vector<std::string> &scenes, const std::string &moduleData = {});
-	// The user picks the live-preview entry, or the host's list entry.
+	// The user quits and starts the host again, the collection now handing back
+	// `moduleData` (JSON) as the module's saved object.
+	void restartWithSavedState(const std::string &moduleData);
+	// The user picks the live-preview entry of the view-mode menu.
 	void showLivePreview();
-	void showSceneList();
 
-	standin::Host &host() { return *running; }
-	obs_source_t *scene(const std::string &name) const;
+	obs_source_t *scene(const std::string &name) { return host().scene(name); }
 	static QString uuidOf(obs_source_t *source);
-	// The module's object as saved by the host's last save of this collection.
-	std::string savedString(const char *key) const;
-	long long savedInt(const char *key) const;
+	// A key of the module's object as the host last saved it in the current collection.
+	std::string savedString(const char *key);
+	long long savedInt(const char *key);
 
+	// Scenes of the collection the host starts with; set before SetUp.
+	std::vector<std::string> startScenes = {"Scene 1", "Scene 2", "Scene 3"};
 	DockProbe probe;
 
 private:
-	QTemporaryDir configDir;
-	std::unique_ptr<standin::Host> running;
+	void findPanel();
 };

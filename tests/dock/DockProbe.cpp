@@ -141,12 +141,3 @@ void chooseItem(QComboBox *combo, int index)
 		QTest::keyClick(list, Qt::Key_Up);
 	QTest::keyClick(list, Qt::Key_Return);
 }
-
-void settle()
-{
-	// Each round may queue the next step of a chain (event, refresh, relayout).
-	for (int round = 0; round < 4; ++round) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
-}

@@ -54,7 +54,3 @@ bool rendering(QWidget *surface);
 // A user's choice of one item: open the list, walk to the item with the arrow
 // keys, press Enter.
 void chooseItem(QComboBox *combo, int index);
-
-// Runs what the host and the panel queued: posted calls, zero-delay timers and
-// the layout requests that follow them.
-void settle();

@@ -20,8 +20,6 @@
 
 namespace {
 
-const std::vector<std::string> threeScenes = {"Scene 1", "Scene 2", "Scene 3"};
-
 std::vector<QPointer<QFrame>> tracked(const std::vector<QFrame *> &tiles)
 {
 	return std::vector<QPointer<QFrame>>(tiles.begin(), tiles.end());
@@ -41,11 +39,11 @@ QRgb borderColour(QFrame *tile)
 
 class Grid : public DockHostTest {
 protected:
-	void start(const std::vector<std::string> &scenes = threeScenes)
+	void SetUp() override
 	{
-		ASSERT_NO_FATAL_FAILURE(startHost(scenes));
+		ASSERT_NO_FATAL_FAILURE(DockHostTest::SetUp());
 		ASSERT_NO_FATAL_FAILURE(showLivePreview());
-		ASSERT_EQ(probe.tiles().size(), scenes.size());
+		ASSERT_EQ(probe.tiles().size(), startScenes.size());
 	}
 
 	QFrame *tileOf(const char *name) { return probe.tile(QString::fromUtf8(name)); }
@@ -55,7 +53,6 @@ protected:
 
 TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 	std::vector<obs_display_t *> displaysBefore;
 	for (QFrame *tile : probe.tiles())
@@ -67,7 +64,7 @@ TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 	host().setProgramScene(scene("Scene 3"));
 	host().renameScene(scene("Scene 1"), "Opening");
 	host().setStudioMode(true);
-	settle();
+	processEvents();
 
 	const std::vector<QFrame *> after = probe.tiles();
 	ASSERT_EQ(after.size(), before.size());
@@ -88,7 +85,6 @@ TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 
 TEST_F(Grid, MovingASceneMovesItsTile)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	QPointer<QFrame> moved = tileOf("Scene 1");
 	obs_display_t *display = displayOf(tileSurface(moved));
 	ASSERT_TRUE(rendering(tileSurface(moved)));
@@ -96,7 +92,7 @@ TEST_F(Grid, MovingASceneMovesItsTile)
 	probe.grid()->setColumnStretch(0, 7);
 
 	host().moveScene(0, 2);
-	settle();
+	processEvents();
 
 	const std::vector<QFrame *> tiles = probe.tiles();
 	ASSERT_EQ(tiles.size(), 3u);
@@ -111,11 +107,10 @@ TEST_F(Grid, MovingASceneMovesItsTile)
 
 TEST_F(Grid, RemovingASceneDeletesExactlyItsTile)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 
 	host().removeScene(scene("Scene 2"));
-	settle();
+	processEvents();
 
 	EXPECT_FALSE(before[1]);
 	EXPECT_EQ(probe.tiles(), (std::vector<QFrame *>{before[0].data(), before[2].data()}));
@@ -124,11 +119,10 @@ TEST_F(Grid, RemovingASceneDeletesExactlyItsTile)
 
 TEST_F(Grid, AddingASceneCreatesExactlyOneTileInItsPlace)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 
 	host().addScene("Scene 4");
-	settle();
+	processEvents();
 
 	const std::vector<QFrame *> tiles = probe.tiles();
 	ASSERT_EQ(tiles.size(), 4u);
@@ -168,12 +162,11 @@ class GridMarks : public Grid, public ::testing::WithParamInterface<MarkCase> {}
 TEST_P(GridMarks, StateLineAndBorderFollowProgramAndPreview)
 {
 	const MarkCase &c = GetParam();
-	ASSERT_NO_FATAL_FAILURE(start());
 	host().setStudioMode(c.studio);
 	host().setProgramScene(scene(c.program));
 	if (c.preview)
 		host().setPreviewScene(scene(c.preview));
-	settle();
+	processEvents();
 
 	const std::vector<QFrame *> tiles = probe.tiles();
 	ASSERT_EQ(tiles.size(), 3u);
@@ -193,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(Table, GridMarks, ::testing::ValuesIn(markCases),
 
 TEST_F(Grid, ClickOnAPreviewOrANameSwitchesTheProgramSceneOnce)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	ASSERT_EQ(host().programScene(), scene("Scene 1"));
 
 	host().clearEventsSent();
@@ -207,15 +199,14 @@ TEST_F(Grid, ClickOnAPreviewOrANameSwitchesTheProgramSceneOnce)
 	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 1);
 
 	// The marks follow through the host's event, not the click itself.
-	settle();
+	processEvents();
 	EXPECT_EQ(tileState(tileOf("Scene 3"))->text(), QStringLiteral("PROGRAM"));
 }
 
 TEST_F(Grid, ClickInStudioModeSwitchesOnlyThePreviewScene)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	host().setStudioMode(true);
-	settle();
+	processEvents();
 
 	for (QWidget *target : {tileSurface(tileOf("Scene 2")), static_cast<QWidget *>(tileName(tileOf("Scene 3")))}) {
 		host().clearEventsSent();
@@ -230,7 +221,6 @@ TEST_F(Grid, ClickInStudioModeSwitchesOnlyThePreviewScene)
 
 TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	QWidget *surface = tileSurface(tileOf("Scene 2"));
 	host().clearEventsSent();
 
@@ -238,7 +228,7 @@ TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 	QTest::mousePress(surface, Qt::LeftButton);
 	QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() + 5, surface->height() / 2));
 	QTest::mouseClick(tileName(tileOf("Scene 2")), Qt::RightButton);
-	settle();
+	processEvents();
 
 	EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	EXPECT_TRUE(host().eventsSent().empty());
@@ -246,7 +236,6 @@ TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 
 TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
 {
-	ASSERT_NO_FATAL_FAILURE(start());
 	QPointer<QFrame> tile = tileOf("Scene 3");
 
 	// The removal's refresh is still queued: the tile is there, its scene is not.
@@ -257,7 +246,7 @@ TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
 
 	EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	EXPECT_TRUE(host().eventsSent().empty());
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.tiles().size(), 2u);
 }
 
@@ -265,12 +254,11 @@ TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
 
 class GridCulling : public Grid {
 protected:
-	void SetUp() override
+	GridCulling()
 	{
-		std::vector<std::string> many;
+		startScenes.clear();
 		for (int i = 1; i <= 40; ++i)
-			many.push_back("Scene " + std::to_string(i));
-		ASSERT_NO_FATAL_FAILURE(start(many));
+			startScenes.push_back("Scene " + std::to_string(i));
 	}
 
 	// Every tile renders exactly when it intersects the view; returns how many do.
@@ -292,7 +280,7 @@ protected:
 	void scrollTo(int value)
 	{
 		probe.scrollArea->verticalScrollBar()->setValue(value);
-		settle();
+		processEvents();
 	}
 };
 
@@ -334,14 +322,14 @@ TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
 {
 	QDockWidget *scenesDock = host().scenesDock();
 	scenesDock->hide();
-	settle();
+	processEvents();
 	for (QFrame *tile : probe.tiles())
 		EXPECT_FALSE(rendering(tileSurface(tile))) << tile->toolTip().toStdString();
 	for (obs_source_t *each : host().scenes())
 		EXPECT_EQ(standin::showingCount(each), 0);
 
 	scenesDock->show();
-	settle();
+	processEvents();
 	EXPECT_GT(checkRenderingMatchesView(), 0);
 }
 

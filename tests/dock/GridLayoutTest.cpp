@@ -61,12 +61,14 @@ void expectGrid(const DockProbe &probe, const LayoutCase &c)
 	}
 }
 
-class GridLayout : public LoneDockTest, public ::testing::WithParamInterface<LayoutCase> {};
+class GridLayout : public LoneDockTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+	GridLayout() { startScenes = sceneNames(7); }
+};
 
 TEST_P(GridLayout, ColumnsAndSizesFollowTheViewportWidth)
 {
 	const LayoutCase &c = GetParam();
-	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
 	ASSERT_NO_FATAL_FAILURE(showLive(c.viewportWidth));
 	expectGrid(probe, c);
 }
@@ -76,11 +78,13 @@ INSTANTIATE_TEST_SUITE_P(Table, GridLayout, ::testing::ValuesIn(layoutCases),
 				 return "width" + std::to_string(info.param.viewportWidth);
 			 });
 
-class GridRelayout : public LoneDockTest {};
+class GridRelayout : public LoneDockTest {
+protected:
+	GridRelayout() { startScenes = sceneNames(7); }
+};
 
 TEST_F(GridRelayout, ResizingTheViewportLaysTheGridOutAgain)
 {
-	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
 	ASSERT_NO_FATAL_FAILURE(showLive(700));
 	for (const LayoutCase &c : {layoutCases[3], layoutCases[2], layoutCases[4], layoutCases[7]}) {
 		SCOPED_TRACE(c.viewportWidth);
@@ -93,7 +97,6 @@ TEST_F(GridRelayout, ResizingTheViewportLaysTheGridOutAgain)
 // must not keep the stretch of the wider one's extra columns.
 TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 {
-	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(7)));
 	ASSERT_NO_FATAL_FAILURE(showLive(700));
 	ASSERT_EQ(probe.grid()->columnCount(), 5);
 
@@ -101,7 +104,7 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 	ASSERT_TRUE(probe.tiles().empty());
 	ASSERT_NO_FATAL_FAILURE(resizeViewport(300));
 	dock->setActive(true);
-	settle();
+	processEvents();
 
 	expectGrid(probe, {300, 2, 146, 74});
 	for (int column = 2; column < probe.grid()->columnCount(); ++column)
@@ -110,9 +113,10 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 
 /* ---- Readiness --------------------------------------------------------------- */
 
-TEST_F(GridRelayout, ClicksWhileNotReadyDoNothing)
+using GridReadiness = LoneDockTest;
+
+TEST_F(GridReadiness, ClicksWhileNotReadyDoNothing)
 {
-	ASSERT_NO_FATAL_FAILURE(startHost(sceneNames(3)));
 	ASSERT_NO_FATAL_FAILURE(showLive(400));
 	obs_source_t *second = host().scene("Scene 2");
 	QFrame *tile = probe.tile(QStringLiteral("Scene 2"));

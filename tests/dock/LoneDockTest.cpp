@@ -1,37 +1,32 @@
 #include "LoneDockTest.hpp"
 
-#include <standin/ObsStandin.hpp>
-
 #include <QScrollArea>
 
 void LoneDockTest::SetUp()
 {
-	ASSERT_TRUE(configDir.isValid());
+	ASSERT_NO_FATAL_FAILURE(HostFixture::SetUp());
+	dock = std::make_unique<Vantelo>(nullptr);
+	probe = DockProbe::find(dock.get(), QStringLiteral("Mode"), QStringLiteral("FixedScene"));
+	ASSERT_TRUE(probe.complete());
 }
 
+// The panel gives back what it holds before the host exits.
 void LoneDockTest::TearDown()
 {
 	if (dock) {
 		dock->shutdown();
 		dock.reset();
 	}
-	running.reset();
-	EXPECT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
+	HostFixture::TearDown();
 }
 
-void LoneDockTest::startHost(const std::vector<std::string> &scenes)
+standin::HostOptions LoneDockTest::hostOptions()
 {
-	standin::HostOptions options;
-	options.configDir = configDir.path().toStdString();
+	standin::HostOptions options = HostFixture::hostOptions();
+	options.modulePath.clear();
 	options.startGraphics = false;
-	options.defaultScenes = scenes;
-	running = std::make_unique<standin::Host>(options);
-	running->start();
-	ASSERT_TRUE(running->running());
-
-	dock = std::make_unique<Vantelo>(nullptr);
-	probe = DockProbe::find(dock.get(), QStringLiteral("Mode"), QStringLiteral("FixedScene"));
-	ASSERT_TRUE(probe.complete());
+	options.defaultScenes = startScenes;
+	return options;
 }
 
 void LoneDockTest::showLive(int viewportWidth, int height)
@@ -39,7 +34,7 @@ void LoneDockTest::showLive(int viewportWidth, int height)
 	dock->resize(viewportWidth + 2, height);
 	dock->show();
 	dock->setActive(true);
-	settle();
+	processEvents();
 	resizeViewport(viewportWidth, height);
 }
 
@@ -48,6 +43,6 @@ void LoneDockTest::resizeViewport(int viewportWidth, int height)
 {
 	const int around = dock->width() - probe.scrollArea->viewport()->width();
 	dock->resize(viewportWidth + around, height);
-	settle();
+	processEvents();
 	ASSERT_EQ(probe.scrollArea->viewport()->width(), viewportWidth);
 }

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "DockProbe.hpp"
+#include "HostFixture.hpp"
 
 #include "dock/Vantelo.hpp"
-
-#include <standin/Host.hpp>
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -18,22 +13,18 @@
 // that has no module loaded: for checks that need exact sizes or states the
 // host cannot put the module's panel in. Without the module's locale every
 // text is its key.
-class LoneDockTest : public ::testing::Test {
+class LoneDockTest : public HostFixture {
 protected:
 	void SetUp() override;
 	void TearDown() override;
+	standin::HostOptions hostOptions() override;
 
-	void startHost(const std::vector<std::string> &scenes);
 	// Shows the panel, live, sized so that the grid's viewport is `viewportWidth` wide.
 	void showLive(int viewportWidth, int height = 3000);
 	void resizeViewport(int viewportWidth, int height = 3000);
 
-	standin::Host &host() { return *running; }
-
+	// Scenes of the host's collection; set before SetUp.
+	std::vector<std::string> startScenes = {"Scene 1", "Scene 2", "Scene 3"};
 	std::unique_ptr<Vantelo> dock;
 	DockProbe probe;
-
-private:
-	QTemporaryDir configDir;
-	std::unique_ptr<standin::Host> running;
 };

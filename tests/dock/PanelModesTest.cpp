@@ -87,9 +87,9 @@ class PanelModes : public DockHostTest, public ::testing::WithParamInterface<Mod
 protected:
 	void TearDown() override
 	{
-		DockHostTest::TearDown();
 		if (input)
 			standin::hostRelease(input);
+		DockHostTest::TearDown();
 	}
 
 	obs_source_t *input = nullptr;
@@ -106,7 +106,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 		savedUuid = bogusUuid;
 	else if (c.condition == Condition::NotAScene)
 		savedUuid = inputUuid;
-	ASSERT_NO_FATAL_FAILURE(startHost({"Scene 1", "Scene 2", "Scene 3"}, moduleData(c.mode, savedUuid)));
+	ASSERT_NO_FATAL_FAILURE(restartWithSavedState(moduleData(c.mode, savedUuid)));
 	const QString firstUuid = uuidOf(scene("Scene 1"));
 
 	host().setProgramScene(scene("Scene 2"));
@@ -123,7 +123,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 		ASSERT_TRUE(rendering(probe.preview)) << "the fixed scene is shown before it is removed";
 		host().removeScene(scene("Scene 1"));
 	}
-	settle();
+	processEvents();
 
 	// What the large preview draws.
 	if (c.previewVisible) {
@@ -166,7 +166,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 	// stores the mode and the fixed scene as the panel holds them.
 	EXPECT_EQ(host().saveRequests(), 0);
 	obs_frontend_save();
-	settle();
+	processEvents();
 	EXPECT_EQ(savedInt("schema"), 2);
 	EXPECT_EQ(savedInt("mode"), static_cast<int>(c.mode));
 	const std::string expectedFixed[] = {"", firstUuid.toStdString(), bogusUuid, inputUuid};
@@ -182,7 +182,7 @@ class PanelChoices : public DockHostTest {
 protected:
 	void SetUp() override
 	{
-		ASSERT_NO_FATAL_FAILURE(startHost({"Scene 1", "Scene 2", "Scene 3"}));
+		ASSERT_NO_FATAL_FAILURE(DockHostTest::SetUp());
 		ASSERT_NO_FATAL_FAILURE(showLivePreview());
 	}
 
@@ -203,7 +203,7 @@ TEST_F(PanelChoices, EveryModeChoiceSavesOnce)
 	for (Mode mode : {FollowProgram, FollowPreview, FixedScene, AllScenes}) {
 		SCOPED_TRACE(static_cast<int>(mode));
 		chooseItem(probe.modeCombo, modeIndex(mode));
-		settle();
+		processEvents();
 		EXPECT_EQ(host().saveRequests(), ++saves);
 		EXPECT_EQ(savedInt("mode"), static_cast<int>(mode));
 	}
@@ -212,12 +212,12 @@ TEST_F(PanelChoices, EveryModeChoiceSavesOnce)
 TEST_F(PanelChoices, FixedSceneChoiceSavesOnceAndShowsIt)
 {
 	chooseItem(probe.modeCombo, modeIndex(FixedScene));
-	settle();
+	processEvents();
 	ASSERT_EQ(host().saveRequests(), 1);
 	ASSERT_EQ(probe.fixedCombo->count(), 3);
 
 	chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 3")));
-	settle();
+	processEvents();
 	EXPECT_EQ(host().saveRequests(), 2);
 	EXPECT_EQ(savedString("fixed_scene_uuid"), uuidOf(scene("Scene 3")).toStdString());
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Scene 3"));
@@ -228,9 +228,9 @@ TEST_F(PanelChoices, FixedSceneChoiceSavesOnceAndShowsIt)
 TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 {
 	chooseItem(probe.modeCombo, modeIndex(FixedScene));
-	settle();
+	processEvents();
 	chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 2")));
-	settle();
+	processEvents();
 	ASSERT_EQ(host().saveRequests(), 2);
 	const std::string fixedUuid = uuidOf(scene("Scene 2")).toStdString();
 
@@ -240,7 +240,7 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 	host().moveScene(0, 3);
 	host().setStudioMode(true);
 	host().setStudioMode(false);
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.fixedCombo->count(), 4);
 	EXPECT_EQ(probe.fixedCombo->currentText(), QStringLiteral("Stage"));
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Stage"));
@@ -248,14 +248,14 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 
 	// Another collection: cleanup resets, loading reads its (absent) state.
 	host().switchCollection("Second");
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.modeCombo->currentData().toInt(), static_cast<int>(AllScenes));
 	EXPECT_EQ(probe.tiles().size(), 3u);
 	EXPECT_EQ(host().saveRequests(), 2);
 
 	// Back again: the saved mode and fixed scene return, still without a save.
 	host().switchCollection("Untitled");
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.modeCombo->currentData().toInt(), static_cast<int>(FixedScene));
 	EXPECT_EQ(probe.fixedCombo->currentText(), QStringLiteral("Stage"));
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Stage"));
@@ -267,11 +267,11 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 {
 	chooseItem(probe.modeCombo, modeIndex(FixedScene));
-	settle();
+	processEvents();
 	ASSERT_EQ(host().saveRequests(), 1);
 
 	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.modeCombo->currentData().toInt(), static_cast<int>(AllScenes));
 	EXPECT_EQ(probe.fixedCombo->count(), 0);
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Waiting for the scene collection…"));
@@ -285,7 +285,7 @@ TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 	EXPECT_EQ(host().saveRequests(), 1);
 
 	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
-	settle();
+	processEvents();
 	EXPECT_EQ(probe.tiles().size(), 3u);
 	obs_frontend_save();
 	EXPECT_EQ(savedInt("mode"), static_cast<int>(AllScenes));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTemporaryDir>
 

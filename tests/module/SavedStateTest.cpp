@@ -6,6 +6,7 @@
 #include <standin/ObsStandin.hpp>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QJsonDocument>
 #include <QJsonObject>
 

@@ -136,10 +136,11 @@ TEST_F(ModuleInHost, ExitInLiveViewHandsThePanelBackAndKeepsThePreference)
 	host().sendEvent(OBS_FRONTEND_EVENT_EXIT);
 
 	const HostPieces &hostPieces = pieces();
-	EXPECT_EQ(hostPieces.livePreviewEntries(), 0);
 	EXPECT_TRUE(hostPieces.sceneList->isVisible());
-	EXPECT_TRUE(hostPieces.listMode->isChecked() || hostPieces.gridMode->isChecked());
-	EXPECT_EQ(widgetAfterList(hostPieces), nullptr);
+	EXPECT_TRUE(hostPieces.listMode->isChecked());
+	const HostSnapshot after = HostSnapshot::take(hostPieces);
+	EXPECT_EQ(after.menuActions, beforeLoad().menuActions);
+	EXPECT_EQ(after.holderLayoutItems, beforeLoad().holderLayoutItems);
 	EXPECT_FALSE(dock);
 	EXPECT_TRUE(storedPreference());
 }

@@ -5,14 +5,6 @@
 #include <algorithm>
 #include <array>
 
-namespace standin {
-// Creates a scene under a given UUID, so that a collection loaded from its file
-// keeps its scenes' identities. Weak: when the libobs stand-in does not provide
-// it, scenes loaded from a file get fresh UUIDs.
-obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height, uint32_t color)
-	__attribute__((weak));
-} // namespace standin
-
 namespace standin::frontend {
 
 SceneRoster::~SceneRoster()
@@ -50,7 +42,7 @@ obs_source_t *SceneRoster::create(const SceneRecord &record)
 {
 	uint32_t color = record.color ? record.color : nextColor();
 	obs_source_t *scene = nullptr;
-	if (!record.uuid.empty() && createSceneWithUuid && !byUuid(record.uuid))
+	if (!record.uuid.empty() && !byUuid(record.uuid))
 		scene = createSceneWithUuid(record.uuid.c_str(), record.name.c_str(), record.width, record.height,
 					    color);
 	if (!scene)

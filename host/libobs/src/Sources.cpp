@@ -81,10 +81,11 @@ void dropRef(obs_source_t *source)
 	}
 }
 
-obs_source_t *createSource(const char *name, bool scene, uint32_t width, uint32_t height, uint32_t color)
+obs_source_t *createSource(const char *name, bool scene, uint32_t width, uint32_t height, uint32_t color,
+			   const char *uuid = nullptr)
 {
 	auto source = std::make_unique<obs_source>();
-	source->uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+	source->uuid = uuid && *uuid ? std::string(uuid) : QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 	source->scene = scene;
 	source->color = color;
 	source->width = width;
@@ -121,6 +122,11 @@ namespace standin {
 obs_source_t *createScene(const char *name, uint32_t width, uint32_t height, uint32_t color)
 {
 	return createSource(name, true, width, height, color);
+}
+
+obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height, uint32_t color)
+{
+	return createSource(name, true, width, height, color, uuid);
 }
 
 obs_source_t *createInput(const char *name, uint32_t width, uint32_t height, uint32_t color)

@@ -70,7 +70,7 @@ public:
 	QAction *listModeAction() const;
 	QAction *gridModeAction() const;
 	QAction *renameAction() const;
-	// Every menu the scene context menu handler ran (the last one), for tests.
+	// How many scene context menus the list's handler has run so far.
 	int contextMenusShown() const;
 
 	// Scenes of the current collection, in host order (borrowed pointers).

@@ -48,6 +48,8 @@ void resetThreadViolations();
 // software renderer fills the scene's canvas with (0xAARRGGBB).
 obs_source_t *createScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
 			  uint32_t color = 0xff2e86de);
+// A scene under a known UUID, as when a scene collection is loaded from its file.
+obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height, uint32_t color);
 // Creates a source of a non-scene kind (an input), for the "not a scene" paths.
 obs_source_t *createInput(const char *name, uint32_t width = 640, uint32_t height = 360, uint32_t color = 0xff888888);
 
