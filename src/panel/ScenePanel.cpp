@@ -206,7 +206,7 @@ bool ScenePanel::eventFilter(QObject *watched, QEvent *event)
 	const bool onList = watched == sceneList.data() || watched == sceneList->viewport();
 	if (event->type() == QEvent::ContextMenu && onList) {
 		showSceneContextMenu(static_cast<QContextMenuEvent *>(event));
-		return false;
+		return true;
 	}
 	return false;
 }

@@ -40,6 +40,7 @@ void InstalledPanel::SetUp()
 	ASSERT_TRUE(pieces().sceneList && pieces().scenesDock && pieces().viewModeMenu);
 
 	dock = newDock(host().mainWindow());
+	beforeInstall();
 	panel = installScenePanel(host().mainWindow(), dock, QStringLiteral("Live Preview"));
 	ASSERT_TRUE(panel);
 	panel->onLivePreviewChanged = [this](bool active) {

@@ -35,6 +35,8 @@ protected:
 	bool loadModule() const override { return false; }
 	void SetUp() override;
 	void TearDown() override;
+	// Runs on the host just before the panel is installed.
+	virtual void beforeInstall() {}
 
 	QAction *livePreviewAction() const { return pieces().livePreviewEntry(); }
 	void deletePanel();

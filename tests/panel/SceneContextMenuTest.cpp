@@ -136,7 +136,9 @@ TEST_F(SceneContextMenu, InLiveViewTheListsEventIsNotTaken)
 	});
 
 	// The list's own handling runs: no entry of ours is added to whatever the host shows.
-	EXPECT_LE(menus, 1);
+	EXPECT_EQ(menus, 1);
+	EXPECT_EQ(requests.size(), 1);
+	EXPECT_FALSE(entries.isEmpty());
 	EXPECT_EQ(entries.count(livePreviewAction()), 0);
 	EXPECT_TRUE(dock->isVisible());
 	EXPECT_TRUE(reports.empty());

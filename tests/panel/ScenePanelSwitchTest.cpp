@@ -205,26 +205,45 @@ TEST_F(ViewSwitch, WithoutACallbackTheSwitchStillHappens)
 
 /* ---- The rename shortcut ------------------------------------------------- */
 
+// Sees the rename shortcut after the panel's filter has, and before the host's action runs.
+class ShortcutProbe : public QObject {
+public:
+	explicit ShortcutProbe(QListWidget *list_) : list(list_) {}
+
+	int seen = 0;
+	QPointer<QWidget> focus;
+	bool listVisible = false;
+
+protected:
+	bool eventFilter(QObject *, QEvent *event) override
+	{
+		if (event->type() == QEvent::Shortcut) {
+			++seen;
+			focus = QApplication::focusWidget();
+			listVisible = list && list->isVisible();
+		}
+		return false;
+	}
+
+private:
+	QPointer<QListWidget> list;
+};
+
 class RenameShortcut : public ViewSwitch {
 protected:
-	void SetUp() override
+	// Installed first, the probe's filter runs after the panel's.
+	void beforeInstall() override
 	{
-		ViewSwitch::SetUp();
 		rename = host().renameAction();
 		ASSERT_TRUE(rename);
+		probe = std::make_unique<ShortcutProbe>(pieces().sceneList);
+		rename->installEventFilter(probe.get());
 		renames = std::make_unique<QSignalSpy>(rename.data(), &QAction::triggered);
 	}
 
-	// Where the focus is once the host's rename action has run (the list or its editor).
-	void recordFocusOnRename()
-	{
-		QObject::connect(rename, &QAction::triggered, rename,
-				 [this] { focusAtRename = QApplication::focusWidget(); });
-	}
-
 	QPointer<QAction> rename;
+	std::unique_ptr<ShortcutProbe> probe;
 	std::unique_ptr<QSignalSpy> renames;
-	QPointer<QWidget> focusAtRename;
 };
 
 TEST_F(RenameShortcut, InLiveViewWithACurrentSceneBringsTheListBackAndRenames)
@@ -233,16 +252,15 @@ TEST_F(RenameShortcut, InLiveViewWithACurrentSceneBringsTheListBackAndRenames)
 	pieces().sceneList->setCurrentRow(1);
 	livePreviewAction()->trigger();
 	reports.clear();
-	recordFocusOnRename();
 
 	pressF2On(dock);
 
+	ASSERT_EQ(probe->seen, 1);
+	EXPECT_TRUE(probe->listVisible);
+	EXPECT_EQ(probe->focus.data(), pieces().sceneList.data()) << "the list should hold the focus when renaming";
 	EXPECT_EQ(renames->count(), 1);
 	expectListView(pieces().listMode);
 	EXPECT_EQ(reports, std::vector<SwitchReport>{leftLiveView()});
-	ASSERT_TRUE(focusAtRename);
-	EXPECT_TRUE(focusAtRename == pieces().sceneList || pieces().sceneList->isAncestorOf(focusAtRename))
-		<< "the list should hold the focus when renaming";
 	EXPECT_EQ(pieces().sceneList->currentRow(), 1);
 }
 
@@ -255,6 +273,7 @@ TEST_F(RenameShortcut, InLiveViewWithoutACurrentSceneDoesNothing)
 
 	pressF2On(dock);
 
+	EXPECT_EQ(probe->seen, 0) << "the shortcut should stop at the panel";
 	EXPECT_EQ(renames->count(), 0);
 	expectLiveView();
 	EXPECT_TRUE(reports.empty());
@@ -266,6 +285,7 @@ TEST_F(RenameShortcut, InListViewReachesTheHostUntouched)
 
 	pressF2On(pieces().sceneList);
 
+	EXPECT_EQ(probe->seen, 1);
 	EXPECT_EQ(renames->count(), 1);
 	EXPECT_TRUE(reports.empty());
 	EXPECT_TRUE(pieces().sceneList->isVisible());
