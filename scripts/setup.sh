@@ -5,12 +5,19 @@
 #
 # Usage: scripts/setup.sh [BUILD_DIR]   (default: build)
 # Writes BUILD_DIR/obs-sdk.cmake, which the CMake configure step reads.
+# Downloads are kept in VANTELO_CACHE (default ~/.cache/vantelo), outside any
+# build folder, so a fresh build folder or clone reuses them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+cache_root=${VANTELO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantelo}
+mkdir -p "$cache_root"
+# One set-up at a time per cache: parallel builds share the downloads.
+exec 9>"$cache_root/.lock"
+flock 9
 
 fail() {
 	echo "setup: $*" >&2
@@ -22,7 +29,7 @@ sudo_cmd=()
 
 # --- Debian packages -----------------------------------------------------------
 required=(
-	cmake g++ make ninja-build pkg-config
+	cmake g++ make ninja-build pkg-config ccache
 	qt6-base-dev qt6-base-dev-tools
 	libsimde-dev libx11-dev
 	libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -56,7 +63,7 @@ fi
 # own, beside the newer headers the plug-in builds against, for the test that
 # runs the preview surface on the real library.
 real_lines=""
-real_cache="$build/obs-real"
+real_cache="$cache_root/obs-real"
 if installed libobs0; then
 	real_version=$(dpkg-query -W -f='${Version}' libobs0)
 	if [ ! -f "$real_cache/VERSION" ] || [ "$(cat "$real_cache/VERSION")" != "$real_version" ] ||
@@ -111,7 +118,7 @@ if v=$(system_obs_version) && [ -n "$v" ] && [ "$(version_major "$v")" -ge $min_
 	exit 0
 fi
 
-cache="$build/obs-sdk"
+cache="$cache_root/obs-sdk"
 stamp="$cache/VERSION"
 if [ -f "$stamp" ] && [ -f "$cache/root/usr/include/obs/obs-module.h" ]; then
 	v=$(cat "$stamp")
