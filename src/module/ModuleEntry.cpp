@@ -2,6 +2,7 @@
 #include "ModuleState.hpp"
 #include "ModuleText.hpp"
 #include "SavedState.hpp"
+#include "VanteloVersion.hpp"
 
 #include "dock/Vantelo.hpp"
 #include "panel/ScenePanel.hpp"
@@ -11,9 +12,9 @@
 
 #include <QAbstractItemModel>
 
-// The interface version this module is built for is 33.0.0, whatever version
+// The interface version this module is built for (33.0.0), whatever version
 // the development headers at hand carry.
-#define VANTELO_API_VER MAKE_SEMANTIC_VERSION(33, 0, 0)
+#define VANTELO_API_VER MAKE_SEMANTIC_VERSION(VANTELO_OBS_MAJOR, VANTELO_OBS_MINOR, VANTELO_OBS_PATCH)
 
 #pragma push_macro("LIBOBS_API_VER")
 #undef LIBOBS_API_VER
@@ -77,7 +78,7 @@ bool obs_module_load(void)
 	obs_frontend_add_save_callback(onSaveOrLoad, nullptr);
 	signal_handler_connect(obs_get_signal_handler(), "source_rename", onSourceRename, nullptr);
 
-	blog(LOG_INFO, "[Vantelo] 0.3.0 integrated with the Scenes panel");
+	blog(LOG_INFO, "[Vantelo] " VANTELO_VERSION " integrated with the Scenes panel");
 	return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ModuleHost.hpp"
 
+#include <VanteloVersion.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
@@ -61,7 +62,7 @@ TEST_P(VersionGateTest, LoadsOnlyFrom33)
 		!host().mainWindow()->findChildren<QComboBox *>().isEmpty(); // the host has no combo boxes of its own
 	if (GetParam().loads) {
 		EXPECT_TRUE(dockExists);
-		EXPECT_EQ(linesLike(LOG_INFO, "[Vantelo] 0.3.0 integrated with the Scenes panel"), 1);
+		EXPECT_EQ(linesLike(LOG_INFO, "[Vantelo] " VANTELO_VERSION " integrated with the Scenes panel"), 1);
 		EXPECT_EQ(host().eventCallbackCount(), 1);
 		EXPECT_EQ(host().saveCallbackCount(), 1);
 	} else {

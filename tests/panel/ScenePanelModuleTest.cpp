@@ -4,6 +4,7 @@
 #include "HostShapes.hpp"
 #include "PanelHostTest.hpp"
 
+#include <VanteloVersion.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <util/config-file.h>
@@ -21,7 +22,7 @@
 namespace {
 
 const std::string couldNotFind = "[Vantelo] Could not find the Scenes layout and view menu in this OBS version";
-const std::string integrated = "[Vantelo] 0.3.0 integrated with the Scenes panel";
+const std::string integrated = "[Vantelo] " VANTELO_VERSION " integrated with the Scenes panel";
 
 std::vector<standin::LogLine> moduleLines()
 {
