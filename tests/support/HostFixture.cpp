@@ -19,6 +19,7 @@ void resetStandin()
 	standin::Host::resetThreadViolations();
 	standin::clearLog();
 	standin::clearShowingLog();
+	standin::clearMissingTextKeys();
 }
 
 } // namespace

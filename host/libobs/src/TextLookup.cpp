@@ -5,8 +5,11 @@
 
 #include <util/text-lookup.h>
 
+#include <standin/ObsStandin.hpp>
+
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -18,6 +21,15 @@ struct text_lookup {
 namespace {
 
 std::atomic<long> liveCount{0};
+
+std::mutex missingMutex;
+std::vector<std::string> missingKeys;
+
+void noteMissing(const char *key)
+{
+	std::lock_guard<std::mutex> lock(missingMutex);
+	missingKeys.emplace_back(key);
+}
 
 std::string trim(const std::string &text)
 {
@@ -95,6 +107,22 @@ long liveLookups()
 
 } // namespace standin::detail
 
+namespace standin {
+
+std::vector<std::string> missingTextKeys()
+{
+	std::lock_guard<std::mutex> lock(missingMutex);
+	return missingKeys;
+}
+
+void clearMissingTextKeys()
+{
+	std::lock_guard<std::mutex> lock(missingMutex);
+	missingKeys.clear();
+}
+
+} // namespace standin
+
 lookup_t *text_lookup_create(const char *path)
 {
 	auto *lookup = new text_lookup;
@@ -124,8 +152,10 @@ bool text_lookup_getstr(lookup_t *lookup, const char *lookup_val, const char **o
 	if (!lookup || !lookup_val || !out)
 		return false;
 	auto it = lookup->texts.find(lookup_val);
-	if (it == lookup->texts.end())
+	if (it == lookup->texts.end()) {
+		noteMissing(lookup_val);
 		return false;
+	}
 	*out = it->second.c_str();
 	return true;
 }

@@ -163,6 +163,14 @@ void resetDisplayViolations();
 void setConfigSaveFails(bool fails);
 int configSaves(); // successful and failed config_save_safe calls so far
 
+/* ---- Text lookups --------------------------------------------------------- */
+
+// Keys asked of a live text lookup (text_lookup_getstr) that it holds no text
+// for, in the order asked, since the last clear. A module's obs_module_text
+// shows such a key as the key itself.
+std::vector<std::string> missingTextKeys();
+void clearMissingTextKeys();
+
 /* ---- Modules -------------------------------------------------------------- */
 
 // Opens and initialises a module as the host does: dlopen, entry points by

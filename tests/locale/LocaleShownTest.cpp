@@ -1,0 +1,172 @@
+// The real vantelo.so in the stand-in host, started in each shipped locale:
+// every text the panel shows is that locale's text from its file, every key
+// the module asks for is there, and German reads as German.
+#include "DockProbe.hpp"
+#include "HostFixture.hpp"
+#include "LocaleFile.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <obs-frontend-api.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
+
+QAction *livePreviewEntry(standin::Host &host)
+{
+	QMenu *menu = host.viewModeMenu();
+	if (!menu)
+		return nullptr;
+	for (QAction *action : menu->actions()) {
+		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
+			return action;
+	}
+	return nullptr;
+}
+
+QStringList itemTexts(const QComboBox *combo)
+{
+	QStringList texts;
+	for (int i = 0; i < combo->count(); ++i)
+		texts << combo->itemText(i);
+	return texts;
+}
+
+} // namespace
+
+// The host started in `locale` with three scenes, Scene 1 on program, and the
+// panel found by the accessible names that locale gives its two selectors.
+class LocaleHost : public HostFixture {
+protected:
+	void startIn(const std::string &name)
+	{
+		locale = name;
+		texts = LocaleFile::read(LocaleFile::pathOf(locale));
+		ASSERT_TRUE(texts.errors().empty()) << locale;
+		ASSERT_NO_FATAL_FAILURE(HostFixture::SetUp());
+		ASSERT_TRUE(moduleLoaded());
+		host().setProgramScene(host().scene("Scene 1"));
+		processEvents();
+		probe = DockProbe::find(host().mainWindow(), texts.qtext("Mode"), texts.qtext("FixedScene"));
+		ASSERT_TRUE(probe.complete()) << "no panel whose selectors are named in " << locale;
+	}
+
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = HostFixture::hostOptions();
+		options.locale = locale;
+		options.startGraphics = false;
+		options.defaultScenes = {"Scene 1", "Scene 2", "Scene 3"};
+		return options;
+	}
+
+	void showLivePreview()
+	{
+		QAction *entry = livePreviewEntry(host());
+		ASSERT_NE(entry, nullptr);
+		entry->trigger();
+		processEvents();
+		ASSERT_TRUE(probe.dock->isVisible());
+	}
+
+	void choose(Mode mode)
+	{
+		chooseItem(probe.modeCombo, probe.modeCombo->findData(static_cast<int>(mode)));
+		processEvents();
+	}
+
+	QString text(const char *key) const { return texts.qtext(key); }
+
+	std::string locale;
+	LocaleFile texts;
+	DockProbe probe;
+};
+
+class ShownLocale : public LocaleHost, public ::testing::WithParamInterface<std::string> {
+protected:
+	void SetUp() override { ASSERT_NO_FATAL_FAILURE(startIn(GetParam())); }
+};
+
+TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
+{
+	QAction *entry = livePreviewEntry(host());
+	ASSERT_NE(entry, nullptr);
+	EXPECT_EQ(entry->text(), text("LivePreviewMode"));
+	EXPECT_EQ(itemTexts(probe.modeCombo),
+		  QStringList({text("AllScenes"), text("FollowProgram"), text("FollowPreview"), text("FixedScene")}));
+
+	ASSERT_NO_FATAL_FAILURE(showLivePreview());
+	EXPECT_EQ(probe.scrollArea->toolTip(), text("GridHintProgram").arg(3));
+	QFrame *offAir = probe.tile(QStringLiteral("Scene 2"));
+	ASSERT_NE(offAir, nullptr);
+	EXPECT_EQ(tileState(offAir)->text(), text("Scene"));
+	EXPECT_EQ(tileName(offAir)->accessibleName(), text("SelectScene").arg(QStringLiteral("Scene 2")));
+
+	host().setStudioMode(true);
+	processEvents();
+	EXPECT_EQ(probe.scrollArea->toolTip(), text("GridHintStudio").arg(3));
+	host().setStudioMode(false);
+	processEvents();
+
+	choose(FollowPreview);
+	EXPECT_EQ(probe.statusLabel->text(), text("PreviewFallback").arg(QStringLiteral("Scene 1")));
+
+	choose(FixedScene);
+	host().removeScene(host().scene(probe.fixedCombo->currentText().toStdString()));
+	processEvents();
+	EXPECT_EQ(probe.statusLabel->text(), text("MissingScene"));
+
+	choose(AllScenes);
+	for (obs_source_t *each : host().scenes())
+		host().removeScene(each);
+	processEvents();
+	EXPECT_EQ(probe.statusLabel->text(), text("NoScenes"));
+
+	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+	processEvents();
+	EXPECT_EQ(probe.statusLabel->text(), text("Waiting"));
+
+	const std::vector<std::string> missing = standin::missingTextKeys();
+	EXPECT_TRUE(missing.empty()) << "asked for but not in " << locale << ".ini: " << missing.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShownLocale, ::testing::ValuesIn(LocaleFile::shipped()),
+			 [](const ::testing::TestParamInfo<std::string> &info) {
+				 std::string name = info.param;
+				 name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+				 return name;
+			 });
+
+class GermanHost : public LocaleHost {
+protected:
+	void SetUp() override { ASSERT_NO_FATAL_FAILURE(startIn("de-DE")); }
+};
+
+TEST_F(GermanHost, ShowsThePanelInGerman)
+{
+	QAction *entry = livePreviewEntry(host());
+	ASSERT_NE(entry, nullptr);
+	EXPECT_EQ(entry->text(), QStringLiteral("Live-Vorschau"));
+	EXPECT_EQ(probe.modeCombo->accessibleName(), QStringLiteral("Anzeigemodus"));
+	EXPECT_EQ(itemTexts(probe.modeCombo),
+		  QStringList({QStringLiteral("Alle Szenen"), QStringLiteral("Programm folgen"),
+			       QStringLiteral("Vorschau folgen"), QStringLiteral("Feste Szene")}));
+
+	ASSERT_NO_FATAL_FAILURE(showLivePreview());
+	EXPECT_EQ(probe.scrollArea->toolTip(),
+		  QStringLiteral("Szenen: 3. Klicken Sie auf eine Szene, um sie ins Programm zu übernehmen."));
+	EXPECT_EQ(tileName(probe.tile(QStringLiteral("Scene 2")))->accessibleName(),
+		  QStringLiteral("Szene „Scene 2“ auswählen"));
+}
