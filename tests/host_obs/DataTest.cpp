@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <climits>
+#include <cmath>
+
 TEST(Data, MissingKeysReadAsEmptyValues)
 {
 	obs_data_t *data = obs_data_create();
@@ -87,10 +90,48 @@ TEST(Data, JsonRoundTripKeepsTypesNestingAndText)
 
 TEST(Data, InvalidJsonGivesNull)
 {
-	for (const char *text : {"", "{", "[1, 2]", "{\"a\": }"}) {
+	for (const char *text :
+	     {"", "{", "{\"a\": }", "\"text\"", "12", "{\"a\": 1, \"a\": 2}", "{\"a\": \"\xff\"}",
+	      "{\"a\": \"\\u0000\"}", "{\"a\": \"\\ud800\"}", "{\"a\": 123456789012345678901234567890}", "{} {}"}) {
 		SCOPED_TRACE(text);
 		EXPECT_EQ(obs_data_create_from_json(text), nullptr);
 	}
+}
+
+// As the host reads: a top-level array has no members, elements of arrays that
+// are not objects are dropped, null stays as a null object, integers and reals
+// keep their kind, keys keep their order.
+TEST(Data, JsonReadsAndWritesAsTheHostDoes)
+{
+	long before = standin::outstanding().dataObjects;
+	obs_data_t *list = obs_data_create_from_json("[1, 2]");
+	ASSERT_NE(list, nullptr);
+	EXPECT_STREQ(obs_data_get_json(list), "{}");
+	obs_data_release(list);
+
+	obs_data_t *data = obs_data_create_from_json(
+		R"({"z": 3, "r": 3.0, "n": null, "a": [1, {"x": 1}, "s", null], "big": 1e19, "f": -2.5})");
+	ASSERT_NE(data, nullptr);
+	EXPECT_STREQ(obs_data_get_json(data), R"({"z":3,"r":3.0,"n":null,"a":[{"x":1}],"big":1e19,"f":-2.5})");
+	EXPECT_TRUE(obs_data_has_user_value(data, "n"));
+	EXPECT_EQ(obs_data_get_obj(data, "n"), nullptr);
+	EXPECT_EQ(obs_data_get_int(data, "f"), -2);
+	EXPECT_EQ(obs_data_get_int(data, "big"), LLONG_MIN);
+	EXPECT_EQ(obs_data_get_double(data, "z"), 3.0);
+	obs_data_release(data);
+	EXPECT_EQ(standin::outstanding().dataObjects, before);
+}
+
+// What jansson cannot hold is left out of the text, as in the host.
+TEST(Data, ValuesJsonCannotHoldAreLeftOut)
+{
+	obs_data_t *data = obs_data_create();
+	obs_data_set_string(data, "bad", "\xff\xfe");
+	obs_data_set_double(data, "nan", std::nan(""));
+	obs_data_set_int(data, "kept", 1);
+	EXPECT_STREQ(obs_data_get_json(data), R"({"kept":1})");
+	EXPECT_STREQ(obs_data_get_json_pretty(data), "{\n    \"kept\": 1\n}");
+	obs_data_release(data);
 }
 
 TEST(Data, JsonFilesAreWrittenSafely)

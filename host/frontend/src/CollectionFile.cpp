@@ -1,19 +1,28 @@
 #include "CollectionFile.hpp"
 
+#include <obs.hpp>
+
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace standin::frontend {
 
 namespace {
 
+// The host keeps a backup of each collection file and writes through a
+// temporary file.
+const char *const backupExtension = "bak";
+const char *const temporaryExtension = "tmp";
+
 QString qs(const std::string &text)
 {
 	return QString::fromStdString(text);
+}
+
+std::string text(obs_data_t *data, const char *name)
+{
+	const char *value = obs_data_get_string(data, name);
+	return value ? value : "";
 }
 
 // A file name that keeps the collection's name readable and safe.
@@ -27,46 +36,40 @@ QString fileName(const std::string &collection)
 	return name + QStringLiteral(".json");
 }
 
-QJsonObject sceneToJson(const SceneRecord &scene)
+OBSDataAutoRelease sceneToData(const SceneRecord &scene)
 {
-	return QJsonObject{{"name", qs(scene.name)},
-			   {"uuid", qs(scene.uuid)},
-			   {"color", qint64(scene.color)},
-			   {"width", qint64(scene.width)},
-			   {"height", qint64(scene.height)}};
+	OBSDataAutoRelease data = obs_data_create();
+	obs_data_set_string(data, "name", scene.name.c_str());
+	obs_data_set_string(data, "uuid", scene.uuid.c_str());
+	obs_data_set_int(data, "color", scene.color);
+	obs_data_set_int(data, "width", scene.width);
+	obs_data_set_int(data, "height", scene.height);
+	return data;
 }
 
-SceneRecord sceneFromJson(const QJsonObject &object)
+SceneRecord sceneFromData(obs_data_t *data)
 {
+	obs_data_set_default_int(data, "width", 1920);
+	obs_data_set_default_int(data, "height", 1080);
 	SceneRecord scene;
-	scene.name = object.value("name").toString().toStdString();
-	scene.uuid = object.value("uuid").toString().toStdString();
-	scene.color = uint32_t(object.value("color").toInteger());
-	scene.width = uint32_t(object.value("width").toInteger(1920));
-	scene.height = uint32_t(object.value("height").toInteger(1080));
+	scene.name = text(data, "name");
+	scene.uuid = text(data, "uuid");
+	scene.color = uint32_t(obs_data_get_int(data, "color"));
+	scene.width = uint32_t(obs_data_get_int(data, "width"));
+	scene.height = uint32_t(obs_data_get_int(data, "height"));
 	return scene;
 }
 
-std::optional<QJsonObject> readObject(const QString &path)
+// The collection file as the host reads it: the backup when the file cannot be read.
+OBSDataAutoRelease readFile(const std::string &path)
 {
-	QFile file(path);
-	if (!file.open(QIODevice::ReadOnly))
-		return std::nullopt;
-	QJsonParseError error{};
-	QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-	if (error.error != QJsonParseError::NoError || !document.isObject())
-		return std::nullopt;
-	return document.object();
+	return obs_data_create_from_json_file_safe(path.c_str(), backupExtension);
 }
 
-bool writeObject(const QString &path, const QJsonObject &object)
+bool writeFile(const std::string &path, obs_data_t *data)
 {
-	QDir().mkpath(QFileInfo(path).absolutePath());
-	QSaveFile file(path);
-	if (!file.open(QIODevice::WriteOnly))
-		return false;
-	file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-	return file.commit();
+	QDir().mkpath(QFileInfo(qs(path)).absolutePath());
+	return obs_data_save_json_pretty_safe(data, path.c_str(), temporaryExtension, backupExtension);
 }
 
 } // namespace
@@ -80,67 +83,80 @@ std::string CollectionFile::path(const std::string &collection) const
 
 std::optional<CollectionData> CollectionFile::read(const std::string &collection) const
 {
-	std::optional<QJsonObject> object = readObject(qs(path(collection)));
-	if (!object)
+	OBSDataAutoRelease file = readFile(path(collection));
+	if (!file)
 		return std::nullopt;
 
 	CollectionData data;
 	data.name = collection;
-	if (object->contains("scenes")) {
+	if (obs_data_has_user_value(file, "scenes")) {
 		std::vector<SceneRecord> scenes;
-		for (const QJsonValue &value : object->value("scenes").toArray())
-			scenes.push_back(sceneFromJson(value.toObject()));
+		OBSDataArrayAutoRelease list = obs_data_get_array(file, "scenes");
+		for (size_t i = 0; i < obs_data_array_count(list); ++i) {
+			OBSDataAutoRelease item = obs_data_array_item(list, i);
+			scenes.push_back(sceneFromData(item));
+		}
 		data.scenes = std::move(scenes);
 	}
-	data.programUuid = object->value("current_program_scene_uuid").toString().toStdString();
-	data.programName = object->value("current_program_scene").toString().toStdString();
-	data.modulesJson =
-		QJsonDocument(object->value("modules").toObject()).toJson(QJsonDocument::Compact).toStdString();
+	data.programUuid = text(file, "current_program_scene_uuid");
+	data.programName = text(file, "current_program_scene");
+	OBSDataAutoRelease modules = obs_data_get_obj(file, "modules");
+	const char *json = modules ? obs_data_get_json(modules) : nullptr;
+	data.modulesJson = json && *json ? json : "{}";
 	return data;
 }
 
 bool CollectionFile::write(const CollectionData &data) const
 {
-	QJsonObject object;
-	object["name"] = qs(data.name);
+	OBSDataAutoRelease file = obs_data_create();
+	obs_data_set_string(file, "name", data.name.c_str());
 	if (data.scenes) {
-		QJsonArray scenes;
+		OBSDataArrayAutoRelease scenes = obs_data_array_create();
 		for (const SceneRecord &scene : *data.scenes)
-			scenes.append(sceneToJson(scene));
-		object["scenes"] = scenes;
+			obs_data_array_push_back(scenes, sceneToData(scene));
+		obs_data_set_array(file, "scenes", scenes);
 	}
-	object["current_program_scene_uuid"] = qs(data.programUuid);
-	object["current_program_scene"] = qs(data.programName);
-	object["modules"] = QJsonDocument::fromJson(QByteArray::fromStdString(data.modulesJson)).object();
-	return writeObject(qs(path(data.name)), object);
+	obs_data_set_string(file, "current_program_scene_uuid", data.programUuid.c_str());
+	obs_data_set_string(file, "current_program_scene", data.programName.c_str());
+	OBSDataAutoRelease modules = obs_data_create_from_json(data.modulesJson.c_str());
+	if (!modules)
+		modules = obs_data_create();
+	obs_data_set_obj(file, "modules", modules);
+	return writeFile(path(data.name), file);
 }
 
 std::string CollectionFile::moduleValue(const std::string &collection, const std::string &key) const
 {
-	std::optional<QJsonObject> object = readObject(qs(path(collection)));
-	if (!object)
-		return {};
-	QJsonValue value = object->value("modules").toObject().value(qs(key));
-	if (value.isObject())
-		return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
-	if (value.isArray())
-		return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
-	return {};
+	OBSDataAutoRelease file = readFile(path(collection));
+	OBSDataAutoRelease modules = obs_data_get_obj(file, "modules");
+	OBSDataAutoRelease value = obs_data_get_obj(modules, key.c_str());
+	const char *json = value ? obs_data_get_json(value) : nullptr;
+	return json ? json : "";
 }
 
 bool CollectionFile::setModuleValue(const std::string &collection, const std::string &key,
 				    const std::string &json) const
 {
-	QString filePath = qs(path(collection));
-	QJsonObject object = readObject(filePath).value_or(QJsonObject{{"name", qs(collection)}});
-	QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
-	QJsonObject modules = object.value("modules").toObject();
-	if (document.isArray())
-		modules[qs(key)] = document.array();
-	else
-		modules[qs(key)] = document.object();
-	object["modules"] = modules;
-	return writeObject(filePath, object);
+	OBSDataAutoRelease value = obs_data_create_from_json(json.c_str());
+	if (!value) {
+		blog(LOG_WARNING,
+		     "[standin] module data for '%s' is not a JSON object; the collection file is unchanged",
+		     key.c_str());
+		return false;
+	}
+	const std::string filePath = path(collection);
+	OBSDataAutoRelease file = readFile(filePath);
+	if (!file) {
+		file = obs_data_create();
+		obs_data_set_string(file, "name", collection.c_str());
+	}
+	OBSDataAutoRelease modules = obs_data_get_obj(file, "modules");
+	if (!modules) {
+		modules = obs_data_create();
+		obs_data_set_obj(file, "modules", modules);
+	}
+	obs_data_set_obj(modules, key.c_str(), value);
+	return writeFile(filePath, file);
 }
 
 } // namespace standin::frontend

@@ -1,6 +1,6 @@
 // Data objects and arrays: named values in insertion order, with user and
-// default values, reference counts, and a JSON round trip for the files the host
-// keeps (scene collections).
+// default values, reference counts, and a JSON round trip through jansson for
+// the files the host keeps (scene collections).
 #include "Internal.hpp"
 
 #include <obs-data.h>
@@ -8,11 +8,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <jansson.h>
+
 #include <atomic>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,13 +109,23 @@ Value intValue(long long integer)
 	return value;
 }
 
+// The integer a real reads as: truncated toward zero, and on the host's x86-64
+// builds the conversion gives the lowest long long for reals out of its range
+// and for NaN.
+long long truncated(double real)
+{
+	if (real >= -9223372036854775808.0 && real < 9223372036854775808.0)
+		return (long long)real;
+	return LLONG_MIN;
+}
+
 Value doubleValue(double real)
 {
 	Value value;
 	value.type = OBS_DATA_NUMBER;
 	value.isDouble = true;
 	value.real = real;
-	value.integer = (long long)real;
+	value.integer = truncated(real);
 	return value;
 }
 
@@ -147,392 +157,120 @@ Value arrayValue(obs_data_array_t *array)
 
 /* ---- JSON ----------------------------------------------------------------- */
 
-void writeString(std::string &out, const std::string &text)
-{
-	out += '"';
-	for (unsigned char c : text) {
-		switch (c) {
-		case '"':
-			out += "\\\"";
-			break;
-		case '\\':
-			out += "\\\\";
-			break;
-		case '\n':
-			out += "\\n";
-			break;
-		case '\r':
-			out += "\\r";
-			break;
-		case '\t':
-			out += "\\t";
-			break;
-		default:
-			if (c < 0x20) {
-				char escaped[8];
-				snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-				out += escaped;
-			} else {
-				out += char(c);
-			}
-		}
-	}
-	out += '"';
-}
+// Read and written with jansson, as the host does: keys in their order, integers
+// told from reals, duplicate keys rejected, elements of arrays that are not
+// objects dropped, null kept as an object value that is null.
 
-void writeNumber(std::string &out, const Value &value)
-{
-	if (!value.isDouble) {
-		out += std::to_string(value.integer);
-		return;
-	}
-	if (!std::isfinite(value.real)) {
-		out += "0.0";
-		return;
-	}
-	QByteArray text = QByteArray::number(value.real, 'g', 17);
-	if (!text.contains('.') && !text.contains('e'))
-		text += ".0";
-	out += text.toStdString();
-}
+void addJsonMembers(obs_data_t *data, json_t *object);
 
-void writeObject(std::string &out, obs_data_t *data, int indent, int depth);
-
-void newline(std::string &out, int indent, int depth)
+void addJsonArray(obs_data_t *data, const char *key, json_t *jarray)
 {
-	if (!indent)
-		return;
-	out += '\n';
-	out.append(size_t(indent * depth), ' ');
-}
-
-void writeArray(std::string &out, obs_data_array_t *array, int indent, int depth)
-{
-	out += '[';
-	bool first = true;
-	for (obs_data_t *item : array->items) {
-		if (!first)
-			out += ',';
-		first = false;
-		newline(out, indent, depth + 1);
-		writeObject(out, item, indent, depth + 1);
-	}
-	if (!first)
-		newline(out, indent, depth);
-	out += ']';
-}
-
-void writeObject(std::string &out, obs_data_t *data, int indent, int depth)
-{
-	out += '{';
-	bool first = true;
-	for (const Value &value : data->values) {
-		if (value.type == OBS_DATA_NULL)
+	obs_data_array_t *array = obs_data_array_create();
+	size_t index;
+	json_t *element;
+	json_array_foreach(jarray, index, element)
+	{
+		if (!json_is_object(element))
 			continue;
-		if (!first)
-			out += ',';
-		first = false;
-		newline(out, indent, depth + 1);
-		writeString(out, value.name);
-		out += indent ? ": " : ":";
-		switch (value.type) {
-		case OBS_DATA_STRING:
-			writeString(out, value.text);
-			break;
-		case OBS_DATA_NUMBER:
-			writeNumber(out, value);
-			break;
-		case OBS_DATA_BOOLEAN:
-			out += value.flag ? "true" : "false";
-			break;
-		case OBS_DATA_OBJECT:
-			if (value.object)
-				writeObject(out, value.object, indent, depth + 1);
-			else
-				out += "null";
-			break;
-		case OBS_DATA_ARRAY:
-			if (value.array)
-				writeArray(out, value.array, indent, depth + 1);
-			else
-				out += "null";
-			break;
-		default:
-			break;
-		}
+		obs_data_t *item = obs_data_create();
+		addJsonMembers(item, element);
+		obs_data_array_push_back(array, item);
+		obs_data_release(item);
 	}
-	if (!first)
-		newline(out, indent, depth);
-	out += '}';
+	obs_data_set_array(data, key, array);
+	obs_data_array_release(array);
 }
 
-// A JSON reader that keeps the order of keys and tells integers from doubles,
-// as the host's own reader does.
-class JsonReader {
-public:
-	explicit JsonReader(const char *text) : at(text) {}
-
-	obs_data_t *document()
-	{
-		skipSpace();
-		if (*at != '{')
-			return nullptr;
-		obs_data_t *data = object();
-		skipSpace();
-		if (data && *at) {
-			obs_data_release(data);
-			return nullptr;
-		}
-		return data;
+void addJsonMember(obs_data_t *data, const char *key, json_t *json)
+{
+	if (json_is_object(json)) {
+		obs_data_t *object = obs_data_create();
+		addJsonMembers(object, json);
+		obs_data_set_obj(data, key, object);
+		obs_data_release(object);
+	} else if (json_is_array(json)) {
+		addJsonArray(data, key, json);
+	} else if (json_is_string(json)) {
+		obs_data_set_string(data, key, json_string_value(json));
+	} else if (json_is_integer(json)) {
+		obs_data_set_int(data, key, json_integer_value(json));
+	} else if (json_is_real(json)) {
+		obs_data_set_double(data, key, json_real_value(json));
+	} else if (json_is_boolean(json)) {
+		obs_data_set_bool(data, key, json_is_true(json));
+	} else if (json_is_null(json)) {
+		obs_data_set_obj(data, key, nullptr);
 	}
+}
 
-	std::string error() const { return failure; }
+// A document whose top level is an array has no members: it reads as an empty
+// object, as in the host.
+void addJsonMembers(obs_data_t *data, json_t *object)
+{
+	const char *key;
+	json_t *member;
+	json_object_foreach(object, key, member) addJsonMember(data, key, member);
+}
 
-private:
-	void skipSpace()
-	{
-		while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')
-			at++;
+json_t *toJson(obs_data_t *data);
+
+json_t *arrayToJson(obs_data_array_t *array)
+{
+	json_t *jarray = json_array();
+	for (obs_data_t *item : array->items)
+		json_array_append_new(jarray, toJson(item));
+	return jarray;
+}
+
+// A value jansson cannot hold (a string or key that is not UTF-8, a real that
+// is not finite) leaves its key out, as in the host.
+json_t *valueToJson(const Value &value)
+{
+	switch (value.type) {
+	case OBS_DATA_STRING:
+		return json_string(value.text.c_str());
+	case OBS_DATA_NUMBER:
+		return value.isDouble ? json_real(value.real) : json_integer(value.integer);
+	case OBS_DATA_BOOLEAN:
+		return json_boolean(value.flag);
+	case OBS_DATA_OBJECT:
+		return toJson(value.object);
+	case OBS_DATA_ARRAY:
+		return value.array ? arrayToJson(value.array) : json_array();
+	default:
+		return nullptr;
 	}
+}
 
-	bool fail(const char *why)
-	{
-		if (failure.empty())
-			failure = why;
-		return false;
-	}
+// The user values only, as the host writes them.
+json_t *toJson(obs_data_t *data)
+{
+	if (!data)
+		return json_null();
+	json_t *json = json_object();
+	for (const Value &value : data->values)
+		json_object_set_new(json, value.name.c_str(), valueToJson(value));
+	return json;
+}
 
-	bool expect(char c)
-	{
-		skipSpace();
-		if (*at != c)
-			return fail("unexpected character");
-		at++;
-		return true;
-	}
-
-	static void appendUtf8(std::string &out, unsigned code)
-	{
-		if (code < 0x80) {
-			out += char(code);
-		} else if (code < 0x800) {
-			out += char(0xC0 | (code >> 6));
-			out += char(0x80 | (code & 0x3F));
-		} else if (code < 0x10000) {
-			out += char(0xE0 | (code >> 12));
-			out += char(0x80 | ((code >> 6) & 0x3F));
-			out += char(0x80 | (code & 0x3F));
-		} else {
-			out += char(0xF0 | (code >> 18));
-			out += char(0x80 | ((code >> 12) & 0x3F));
-			out += char(0x80 | ((code >> 6) & 0x3F));
-			out += char(0x80 | (code & 0x3F));
-		}
-	}
-
-	bool hex4(unsigned *code)
-	{
-		*code = 0;
-		for (int i = 0; i < 4; i++) {
-			char c = *at++;
-			*code <<= 4;
-			if (c >= '0' && c <= '9')
-				*code |= unsigned(c - '0');
-			else if (c >= 'a' && c <= 'f')
-				*code |= unsigned(c - 'a' + 10);
-			else if (c >= 'A' && c <= 'F')
-				*code |= unsigned(c - 'A' + 10);
-			else
-				return fail("bad \\u escape");
-		}
-		return true;
-	}
-
-	bool string(std::string &out)
-	{
-		if (!expect('"'))
-			return false;
-		while (*at && *at != '"') {
-			char c = *at++;
-			if (c != '\\') {
-				out += c;
-				continue;
-			}
-			char escape = *at++;
-			switch (escape) {
-			case 'n':
-				out += '\n';
-				break;
-			case 't':
-				out += '\t';
-				break;
-			case 'r':
-				out += '\r';
-				break;
-			case 'b':
-				out += '\b';
-				break;
-			case 'f':
-				out += '\f';
-				break;
-			case 'u': {
-				unsigned code;
-				if (!hex4(&code))
-					return false;
-				if (code >= 0xD800 && code < 0xDC00 && at[0] == '\\' && at[1] == 'u') {
-					at += 2;
-					unsigned low;
-					if (!hex4(&low))
-						return false;
-					code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-				}
-				appendUtf8(out, code);
-				break;
-			}
-			case '"':
-			case '\\':
-			case '/':
-				out += escape;
-				break;
-			default:
-				return fail("bad escape");
-			}
-		}
-		return expect('"');
-	}
-
-	bool number(Value &value)
-	{
-		const char *start = at;
-		bool real = false;
-		while (*at && strchr("+-0123456789.eE", *at)) {
-			if (*at == '.' || *at == 'e' || *at == 'E')
-				real = true;
-			at++;
-		}
-		std::string text(start, at);
-		if (text.empty() || text == "-")
-			return fail("bad number");
-		errno = 0;
-		if (!real) {
-			long long integer = strtoll(text.c_str(), nullptr, 10);
-			if (errno != ERANGE) {
-				value = intValue(integer);
-				return true;
-			}
-		}
-		value = doubleValue(strtod(text.c_str(), nullptr));
-		return true;
-	}
-
-	bool literal(const char *word)
-	{
-		size_t length = strlen(word);
-		if (strncmp(at, word, length) != 0)
-			return fail("unknown literal");
-		at += length;
-		return true;
-	}
-
-	// One value; a null leaves value's type OBS_DATA_NULL.
-	bool value(Value &value)
-	{
-		skipSpace();
-		switch (*at) {
-		case '"':
-			value.type = OBS_DATA_STRING;
-			return string(value.text);
-		case '{':
-			value.type = OBS_DATA_OBJECT;
-			value.object = object();
-			return value.object != nullptr;
-		case '[':
-			value.type = OBS_DATA_ARRAY;
-			value.array = array();
-			return value.array != nullptr;
-		case 't':
-			value = boolValue(true);
-			return literal("true");
-		case 'f':
-			value = boolValue(false);
-			return literal("false");
-		case 'n':
-			return literal("null");
-		default:
-			return number(value);
-		}
-	}
-
-	obs_data_t *object()
-	{
-		if (!expect('{'))
-			return nullptr;
-		obs_data_t *data = obs_data_create();
-		skipSpace();
-		if (*at == '}') {
-			at++;
-			return data;
-		}
-		do {
-			std::string name;
-			Value item;
-			bool ok = string(name) && expect(':') && value(item);
-			if (!ok) {
-				releaseValue(item);
-				obs_data_release(data);
-				return nullptr;
-			}
-			if (item.type != OBS_DATA_NULL)
-				store(data->values, name.c_str(), std::move(item));
-			skipSpace();
-		} while (*at == ',' && ++at);
-		if (!expect('}')) {
-			obs_data_release(data);
-			return nullptr;
-		}
-		return data;
-	}
-
-	// Arrays of objects; other elements are dropped, as the host drops them.
-	obs_data_array_t *array()
-	{
-		if (!expect('['))
-			return nullptr;
-		obs_data_array_t *list = obs_data_array_create();
-		skipSpace();
-		if (*at == ']') {
-			at++;
-			return list;
-		}
-		do {
-			Value item;
-			if (!value(item)) {
-				releaseValue(item);
-				obs_data_array_release(list);
-				return nullptr;
-			}
-			if (item.type == OBS_DATA_OBJECT)
-				obs_data_array_push_back(list, item.object);
-			releaseValue(item);
-			skipSpace();
-		} while (*at == ',' && ++at);
-		if (!expect(']')) {
-			obs_data_array_release(list);
-			return nullptr;
-		}
-		return list;
-	}
-
-	const char *at;
-	std::string failure;
-};
+std::string dumpJson(obs_data_t *data, int indent)
+{
+	json_t *root = toJson(data);
+	size_t flags = JSON_PRESERVE_ORDER | (indent ? JSON_INDENT(indent) : JSON_COMPACT);
+	char *text = json_dumps(root, flags);
+	json_decref(root);
+	std::string result = text ? text : "";
+	free(text);
+	return result;
+}
 
 bool writeJsonFile(obs_data_t *data, const char *file, int indent)
 {
 	if (!data || !file)
 		return false;
-	std::string text;
-	writeObject(text, data, indent, 0);
+	std::string text = dumpJson(data, indent);
+	if (text.empty())
+		return false;
 	QFile out(QString::fromUtf8(file));
 	if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
 		return false;
@@ -570,8 +308,7 @@ const char *keepJson(obs_data_t *data, int indent)
 {
 	if (!data)
 		return nullptr;
-	data->json.clear();
-	writeObject(data->json, data, indent, 0);
+	data->json = dumpJson(data, indent);
 	return data->json.c_str();
 }
 
@@ -601,16 +338,20 @@ obs_data_t *obs_data_create()
 
 obs_data_t *obs_data_create_from_json(const char *json_string)
 {
-	if (!json_string)
+	json_error_t error;
+	json_t *root = json_loads(json_string, JSON_REJECT_DUPLICATES, &error);
+	if (!root) {
+		blog(LOG_ERROR, "obs-data.c: [obs_data_create_from_json] Failed reading json string (%d): %s",
+		     error.line, error.text);
 		return nullptr;
-	JsonReader reader(json_string);
-	obs_data_t *data = reader.document();
-	if (!data)
-		blog(LOG_ERROR, "obs-data.c: [obs_data_create_from_json] Failed reading json string (%s)",
-		     reader.error().empty() ? "not one object" : reader.error().c_str());
+	}
+	obs_data_t *data = obs_data_create();
+	addJsonMembers(data, root);
+	json_decref(root);
 	return data;
 }
 
+// The file's text without a UTF-8 byte order mark, as the host reads it.
 obs_data_t *obs_data_create_from_json_file(const char *json_file)
 {
 	if (!json_file)
@@ -619,20 +360,25 @@ obs_data_t *obs_data_create_from_json_file(const char *json_file)
 	if (!file.open(QIODevice::ReadOnly))
 		return nullptr;
 	QByteArray text = file.readAll();
+	if (text.startsWith("\xEF\xBB\xBF"))
+		text.remove(0, 3);
 	return obs_data_create_from_json(text.constData());
 }
 
+// A file that cannot be read is replaced by its backup, which is then read.
 obs_data_t *obs_data_create_from_json_file_safe(const char *json_file, const char *backup_ext)
 {
 	obs_data_t *data = obs_data_create_from_json_file(json_file);
 	if (data || !json_file || !backup_ext || !*backup_ext)
 		return data;
 	QString backup = withExtension(json_file, backup_ext);
-	data = obs_data_create_from_json_file(backup.toUtf8().constData());
-	if (data)
-		blog(LOG_WARNING, "obs-data.c: [obs_data_create_from_json_file_safe] using backup file '%s'",
-		     backup.toUtf8().constData());
-	return data;
+	if (!QFile::exists(backup))
+		return nullptr;
+	blog(LOG_WARNING, "obs-data.c: [obs_data_create_from_json_file_safe] attempting backup file");
+	QString target = QString::fromUtf8(json_file);
+	QFile::remove(target);
+	QFile::rename(backup, target);
+	return obs_data_create_from_json_file(json_file);
 }
 
 void obs_data_addref(obs_data_t *data)
