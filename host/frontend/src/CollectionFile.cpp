@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace standin::frontend {
 
 namespace {
@@ -76,6 +78,20 @@ CollectionFile::CollectionFile(std::string configDir) : directory(std::move(conf
 std::string CollectionFile::path(const std::string &collection) const
 {
 	return QDir(qs(directory)).filePath(QStringLiteral("scenes/") + fileName(collection)).toStdString();
+}
+
+std::vector<std::string> CollectionFile::names() const
+{
+	std::vector<std::string> result;
+	const QDir folder(QDir(qs(directory)).filePath(QStringLiteral("scenes")));
+	for (const QString &entry : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+		std::optional<QJsonObject> object = readObject(folder.filePath(entry));
+		const QString name = object ? object->value("name").toString() : QString();
+		if (!name.isEmpty())
+			result.push_back(name.toStdString());
+	}
+	std::sort(result.begin(), result.end());
+	return result;
 }
 
 std::optional<CollectionData> CollectionFile::read(const std::string &collection) const
