@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -149,12 +151,9 @@ void ScriptRunner::start(std::function<void(int)> whenFinished)
 			finish(1);
 			return;
 		}
-		// A user's keys go to the active window.
-		if (QMainWindow *window = host.mainWindow()) {
-			window->activateWindow();
-			QApplication::setActiveWindow(window);
+		if (QMainWindow *window = host.mainWindow())
 			[[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window, 2000);
-		}
+		activateWindow();
 		settle();
 		step();
 	});
@@ -202,6 +201,23 @@ void ScriptRunner::finish(int result)
 		auto done = std::move(finished);
 		finished = nullptr;
 		done(result);
+	}
+}
+
+// A user's keys go to the active window: the main window becomes it again
+// after menus and popups.
+void ScriptRunner::activateWindow()
+{
+	QMainWindow *window = host.mainWindow();
+	if (!window || QApplication::activeWindow() == window)
+		return;
+	window->activateWindow();
+	// The application's notion of the active window follows the window system's with some delay.
+	QElapsedTimer waited;
+	waited.start();
+	while (QApplication::activeWindow() != window && waited.elapsed() < 2000) {
+		settle(1);
+		QTest::qWait(5);
 	}
 }
 
@@ -435,6 +451,7 @@ bool ScriptRunner::f2(const QStringList &words)
 	QDockWidget *dock = host.scenesDock();
 	if (!dock)
 		return fail(QStringLiteral("the host has no Scenes panel"));
+	activateWindow();
 	QWidget *target = QApplication::focusWidget();
 	if (!target || !dock->isAncestorOf(target)) {
 		const PanelProbe probe = PanelProbe::find(host.mainWindow());
@@ -444,9 +461,21 @@ bool ScriptRunner::f2(const QStringList &words)
 			return fail(QStringLiteral("nothing in the Scenes panel can take the focus"));
 		target->setFocus(Qt::OtherFocusReason);
 	}
-	const bool editing = UserActions::pressF2(target, words.value(0), !words.isEmpty());
-	if (!words.isEmpty() && !editing)
+	QTest::keyClick(target, Qt::Key_F2);
+	settle();
+	if (words.isEmpty())
+		return true;
+	// The host renames in an editor over the scenes list.
+	QLineEdit *editor = nullptr;
+	if (QListWidget *list = host.sceneList()) {
+		for (QLineEdit *candidate : list->findChildren<QLineEdit *>()) {
+			if (candidate->isVisible())
+				editor = candidate;
+		}
+	}
+	if (!editor)
 		return fail(QStringLiteral("F2 opened no editor (is a scene current?)"));
+	UserActions::typeIntoEditor(editor, words[0]);
 	return true;
 }
 
@@ -532,3 +561,4 @@ bool ScriptRunner::quit(const QStringList &)
 	ended = true;
 	return true;
 }
+

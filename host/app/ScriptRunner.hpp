@@ -39,6 +39,7 @@ private:
 	QString path(const QString &name) const;
 	obs_source_t *scene(const QString &name);
 	bool panelShown();
+	void activateWindow();
 
 	bool add(const QStringList &words);
 	bool remove(const QStringList &words);

@@ -41,9 +41,11 @@ void leftClick(QWidget *widget)
 	QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
-void rightClick(QWidget *widget, const std::function<void(QMenu *)> &inMenu)
+void rightClick(QWidget *target, const std::function<void(QMenu *)> &inMenu)
 {
-	const QPoint at = widget->rect().center();
+	// The menu's choice may delete the widget (a tile whose panel was left).
+	QPointer<QWidget> widget = target;
+	const QPoint at = target->rect().center();
 	int opened = 0;
 	QPointer<QMenu> seen;
 	// The menu's own loop runs the timer: QMenu::exec returns only once the menu is used or closed.
@@ -61,8 +63,8 @@ void rightClick(QWidget *widget, const std::function<void(QMenu *)> &inMenu)
 	});
 	watch.start();
 	QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, at);
-	QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-	QApplication::sendEvent(widget, &event);
+	QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+	QApplication::sendEvent(target, &event);
 	watch.stop();
 	if (widget)
 		QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, at);
@@ -79,19 +81,12 @@ void wheel(QWidget *widget, int notches)
 	}
 }
 
-bool pressF2(QWidget *widget, const QString &text, bool typeText)
+void typeIntoEditor(QWidget *editor, const QString &text)
 {
-	QTest::keyClick(widget, Qt::Key_F2);
-	QApplication::processEvents();
-	auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-	if (!editor)
-		return false;
-	if (typeText) {
-		editor->selectAll();
-		QTest::keyClicks(editor, text);
-		QTest::keyClick(editor, Qt::Key_Return);
-	}
-	return true;
+	if (auto *line = qobject_cast<QLineEdit *>(editor))
+		line->selectAll();
+	QTest::keyClicks(editor, text);
+	QTest::keyClick(editor, Qt::Key_Return);
 }
 
 } // namespace UserActions

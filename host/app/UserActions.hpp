@@ -27,8 +27,7 @@ void leftClick(QWidget *widget);
 void rightClick(QWidget *widget, const std::function<void(QMenu *)> &inMenu);
 // Wheel notches over the widget: positive scrolls down.
 void wheel(QWidget *widget, int notches);
-// F2 on the widget; if an editor then has the focus and `text` is given, the
-// text replaces the editor's and Enter commits it. Returns whether an editor opened.
-bool pressF2(QWidget *widget, const QString &text, bool typeText);
+// Replaces the editor's text as typed keys, then Enter commits it.
+void typeIntoEditor(QWidget *editor, const QString &text);
 
 } // namespace UserActions
