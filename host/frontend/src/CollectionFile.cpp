@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace standin::frontend {
 
 namespace {
@@ -79,6 +81,20 @@ CollectionFile::CollectionFile(std::string configDir) : directory(std::move(conf
 std::string CollectionFile::path(const std::string &collection) const
 {
 	return QDir(qs(directory)).filePath(QStringLiteral("scenes/") + fileName(collection)).toStdString();
+}
+
+std::vector<std::string> CollectionFile::names() const
+{
+	std::vector<std::string> result;
+	const QDir folder(QDir(qs(directory)).filePath(QStringLiteral("scenes")));
+	for (const QString &entry : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+		std::optional<QJsonObject> object = readObject(folder.filePath(entry));
+		const QString name = object ? object->value("name").toString() : QString();
+		if (!name.isEmpty())
+			result.push_back(name.toStdString());
+	}
+	std::sort(result.begin(), result.end());
+	return result;
 }
 
 std::optional<CollectionData> CollectionFile::read(const std::string &collection) const

@@ -33,6 +33,8 @@ public:
 	explicit CollectionFile(std::string configDir);
 
 	std::string path(const std::string &collection) const;
+	// Names of the collections that have a file, sorted.
+	std::vector<std::string> names() const;
 	// Null when the collection has no file or the file cannot be read.
 	std::optional<CollectionData> read(const std::string &collection) const;
 	bool write(const CollectionData &data) const;

@@ -3,7 +3,9 @@
 
 #include "CollectionFile.hpp"
 #include "FrontendCallbacks.hpp"
+#include "HostControls.hpp"
 #include "HostWindow.hpp"
+#include "LiveViews.hpp"
 #include "SceneRoster.hpp"
 #include "UiThread.hpp"
 
@@ -16,6 +18,7 @@
 
 #include <util/base.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <map>
@@ -68,6 +71,8 @@ struct Host::Impl {
 	frontend::FrontendCallbacks callbacks;
 	frontend::SceneRoster roster;
 	std::unique_ptr<frontend::HostWindow> window;
+	std::unique_ptr<frontend::HostControls> controls;
+	std::unique_ptr<frontend::LiveViews> views;
 
 	config_t *config = nullptr;
 	obs_module_t *module = nullptr;
@@ -151,7 +156,12 @@ bool Host::start()
 	loadModule();
 
 	const char *stored = d->config ? config_get_string(d->config, configSection, configCollectionKey) : nullptr;
-	loadCollection(stored && *stored ? stored : defaultCollection);
+	if (!d->options.collection.empty())
+		loadCollection(d->options.collection);
+	else
+		loadCollection(stored && *stored ? stored : defaultCollection);
+	if (d->options.studioMode)
+		setStudioMode(true);
 	if (d->window->window())
 		d->window->window()->show();
 	sendEvent(OBS_FRONTEND_EVENT_FINISHED_LOADING);
@@ -173,6 +183,8 @@ void Host::exit()
 	d->callbacks.clear();
 	d->running = false;
 
+	d->controls.reset();
+	d->views.reset();
 	d->window.reset();
 	if (!d->options.styleSheet.empty())
 		qApp->setStyleSheet(QString());
@@ -251,6 +263,45 @@ void Host::buildWindow()
 	hooks.remove = [this](const std::string &uuid) { removeScene(d->roster.byUuid(uuid)); };
 	hooks.move = [this](int from, int to) { moveScene(from, to); };
 	d->window = std::make_unique<frontend::HostWindow>(std::move(hooks));
+	if (d->options.liveViews)
+		buildLiveViews();
+}
+
+void Host::buildLiveViews()
+{
+	d->views = std::make_unique<frontend::LiveViews>(d->window->window());
+	frontend::HostControlHooks hooks;
+	hooks.studioMode = [this](bool on) { setStudioMode(on); };
+	hooks.transition = [this]() { transition(); };
+	hooks.suggestSceneName = [this]() { return d->roster.uniqueName("Scene"); };
+	hooks.addScene = [this](const std::string &name) { addScene(d->roster.uniqueName(name)); };
+	hooks.save = [this]() { save(); };
+	hooks.collections = [this]() { return collections(); };
+	hooks.currentCollection = [this]() { return currentCollection(); };
+	hooks.switchCollection = [this](const std::string &name) { switchCollection(name); };
+	d->controls = std::make_unique<frontend::HostControls>(d->window->window(), std::move(hooks));
+	// Room for a grid of two or three columns beside the live views.
+	if (d->window->dock())
+		d->window->window()->resizeDocks({d->window->dock()}, {470}, Qt::Horizontal);
+}
+
+// The live views and the studio-mode toggle follow every change of the outputs.
+void Host::followOutputs()
+{
+	if (d->views)
+		d->views->follow(d->studio, d->roster.preview);
+	if (d->controls)
+		d->controls->showStudioMode(d->studio);
+}
+
+int Host::presentFrames()
+{
+	return d->views ? d->views->presenter().presentNow() : 0;
+}
+
+long Host::framesPresented() const
+{
+	return d->views ? d->views->presenter().framesPresented() : 0;
 }
 
 void Host::loadModule()
@@ -452,6 +503,19 @@ bool Host::studioMode() const
 	return d->studio;
 }
 
+// As the host's transition button with its default "swap scenes" behaviour:
+// "scene changed" and "preview scene changed" at once, "transition stopped" on a
+// later turn of the event loop.
+void Host::transition()
+{
+	if (!d->running || !d->studio || !d->roster.preview)
+		return;
+	obs_source_t *formerProgram = d->roster.program;
+	setProgramScene(d->roster.preview);
+	if (formerProgram && formerProgram != d->roster.program)
+		setPreviewScene(formerProgram);
+}
+
 /* ---- Scene collections --------------------------------------------------- */
 
 std::string Host::currentCollection() const
@@ -491,8 +555,9 @@ void Host::loadCollection(const std::string &name)
 		std::vector<std::string> names = d->options.defaultScenes;
 		if (names.empty())
 			names = {"Scene 1", "Scene 2", "Scene 3"};
-		for (const std::string &sceneName : names)
-			records.push_back(SceneRecord{sceneName, {}, 0, 1920, 1080});
+		const std::vector<uint32_t> &colors = d->options.defaultSceneColors;
+		for (size_t i = 0; i < names.size(); ++i)
+			records.push_back(SceneRecord{names[i], {}, i < colors.size() ? colors[i] : 0, 1920, 1080});
 	}
 	for (const SceneRecord &record : records) {
 		obs_source_t *scene = d->roster.create(record);
@@ -539,6 +604,19 @@ void Host::saveCollection()
 	if (!d->files.write(data))
 		blog(LOG_WARNING, "[standin] could not write scene collection '%s'", d->collection.c_str());
 	d->saving = false;
+}
+
+std::vector<std::string> Host::collections() const
+{
+	std::vector<std::string> names = d->files.names();
+	if (!d->collection.empty() && std::find(names.begin(), names.end(), d->collection) == names.end())
+		names.push_back(d->collection);
+	return names;
+}
+
+void Host::save()
+{
+	saveCollection();
 }
 
 std::string Host::savedModuleData(const std::string &collection, const std::string &key) const
@@ -624,6 +702,7 @@ void Host::sendEvent(obs_frontend_event event)
 		d->events.push_back(event);
 	}
 	d->callbacks.sendEvent(event);
+	followOutputs();
 }
 
 int Host::eventCallbackCount() const

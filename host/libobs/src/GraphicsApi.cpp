@@ -4,6 +4,7 @@
 #include "DisplayRegistry.hpp"
 #include "GraphicsThread.hpp"
 #include "Internal.hpp"
+#include "SceneArt.hpp"
 #include "SoftwareRenderer.hpp"
 
 #include <algorithm>
@@ -90,6 +91,9 @@ void obs_source_video_render(obs_source_t *source)
 	renderer->noteSourceDrawn(obs_source_get_name(source));
 	renderer->fillRect(static_cast<float>(obs_source_get_width(source)),
 			   static_cast<float>(obs_source_get_height(source)), standin::sourceColor(source));
+	if (standin::detail::sceneArtEnabled())
+		standin::detail::drawSceneArt(*renderer, source, static_cast<float>(obs_source_get_width(source)),
+					      static_cast<float>(obs_source_get_height(source)));
 	// The caller must hold the source for the whole render: one destroyed before
 	// or during it would be a use after free in the real host.
 	if (standin::refCount(source) <= 0)
@@ -114,6 +118,8 @@ void obs_render_main_texture(void)
 	const uint32_t width = std::min(obs_source_get_width(output), video.base_width);
 	const uint32_t height = std::min(obs_source_get_height(output), video.base_height);
 	renderer->fillRect(static_cast<float>(width), static_cast<float>(height), standin::sourceColor(output));
+	if (standin::detail::sceneArtEnabled())
+		standin::detail::drawSceneArt(*renderer, output, static_cast<float>(width), static_cast<float>(height));
 	standin::hostRelease(output);
 }
 

@@ -161,6 +161,25 @@ void SoftwareRenderer::fillRect(float width, float height, uint32_t argb)
 	fillPixels(x0, y0, x1, y1, argb);
 }
 
+void SoftwareRenderer::paint(const std::function<void(QPainter &)> &paintWith)
+{
+	const double spanX = static_cast<double>(ortho.right) - ortho.left;
+	const double spanY = static_cast<double>(ortho.bottom) - ortho.top;
+	if (target.isNull() || spanX == 0.0 || spanY == 0.0 || view.cx <= 0 || view.cy <= 0)
+		return;
+	QPainter painter(&target);
+	painter.setRenderHint(QPainter::Antialiasing);
+	painter.setRenderHint(QPainter::TextAntialiasing);
+	painter.setClipRect(QRect(view.x, view.y, view.cx, view.cy));
+	// Projection space to display pixels: the ortho box spans the viewport.
+	QTransform toPixels;
+	toPixels.translate(view.x, view.y);
+	toPixels.scale(view.cx / spanX, view.cy / spanY);
+	toPixels.translate(-ortho.left, -ortho.top);
+	painter.setTransform(toPixels);
+	paintWith(painter);
+}
+
 void SoftwareRenderer::fillPixels(int x0, int y0, int x1, int y1, uint32_t argb)
 {
 	if (target.isNull())

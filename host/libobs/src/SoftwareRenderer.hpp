@@ -9,8 +9,10 @@
 #include <graphics/graphics.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,9 @@ public:
 	// Fills the rectangle (0, 0, width, height) of the current projection's space
 	// with an 0xAARRGGBB colour, mapped into the current viewport and clipped to it.
 	void fillRect(float width, float height, uint32_t argb);
+	// Runs `paint` with a painter on the target whose coordinates are those of
+	// the current projection, clipped to the current viewport.
+	void paint(const std::function<void(QPainter &)> &paint);
 	// What a draw callback drew, for its DrawRecord.
 	void noteSourceDrawn(const char *name);
 	void noteMainTexture();

@@ -34,9 +34,22 @@ struct HostOptions {
 	std::function<void(QMainWindow *)> shapeWindow;
 	// Scenes of a collection that has no file yet (names); default: "Scene 1".."Scene 3".
 	std::vector<std::string> defaultScenes;
+<<<<<<< HEAD
 	// The application's style sheet while the host runs, set before the main
 	// window is built and modules load, as the host's theme is; empty: none.
 	std::string styleSheet;
+=======
+	// Their colours (0xAARRGGBB), in the same order; missing ones come from a small palette.
+	std::vector<uint32_t> defaultSceneColors;
+	// The scene collection to open; empty: the one stored in the user configuration.
+	std::string collection;
+	// Start in studio mode (before "finished loading", as the host restores it).
+	bool studioMode = false;
+	// The demo host's window: live program and preview views, every display's
+	// frames presented on screen, and the controls (studio mode, transition, add
+	// scene, save, scene collections, Ctrl+Q).
+	bool liveViews = false;
+>>>>>>> i13a
 };
 
 class Host {
@@ -94,9 +107,15 @@ public:
 	void setPreviewScene(obs_source_t *scene);
 	void setStudioMode(bool on);
 	bool studioMode() const;
+	// The studio-mode transition: the preview scene goes to program and the
+	// program scene to the preview. Nothing outside studio mode.
+	void transition();
 
 	// Scene collections: one file each under configDir.
 	std::string currentCollection() const;
+	std::vector<std::string> collections() const; // those with a file, and the current one
+	// Saves the current collection as the user's File > Save does (not counted as obs_frontend_save).
+	void save();
 	void switchCollection(const std::string &name); // cleanup, load (saving false), changed
 	// The module's object under `key` as last written to the collection file, as JSON text; empty if none.
 	std::string savedModuleData(const std::string &collection, const std::string &key) const;
@@ -105,6 +124,11 @@ public:
 
 	config_t *userConfig() const;
 	std::string userConfigPath() const;
+
+	// Frames painted on screen so far by the live views' presenter (0 without liveViews).
+	long framesPresented() const;
+	// Presents every display's newest frame now; returns how many were painted.
+	int presentFrames();
 
 	// Frontend events sent so far, in order; frontend saves requested (obs_frontend_save).
 	std::vector<obs_frontend_event> eventsSent() const;
@@ -135,6 +159,8 @@ public:
 
 private:
 	void buildWindow();
+	void buildLiveViews();
+	void followOutputs();
 	void loadModule();
 	void loadCollection(const std::string &name);
 	void saveCollection();
