@@ -34,11 +34,9 @@ struct HostOptions {
 	std::function<void(QMainWindow *)> shapeWindow;
 	// Scenes of a collection that has no file yet (names); default: "Scene 1".."Scene 3".
 	std::vector<std::string> defaultScenes;
-<<<<<<< HEAD
 	// The application's style sheet while the host runs, set before the main
 	// window is built and modules load, as the host's theme is; empty: none.
 	std::string styleSheet;
-=======
 	// Their colours (0xAARRGGBB), in the same order; missing ones come from a small palette.
 	std::vector<uint32_t> defaultSceneColors;
 	// The scene collection to open; empty: the one stored in the user configuration.
@@ -49,7 +47,6 @@ struct HostOptions {
 	// frames presented on screen, and the controls (studio mode, transition, add
 	// scene, save, scene collections, Ctrl+Q).
 	bool liveViews = false;
->>>>>>> i13a
 };
 
 class Host {
