@@ -88,10 +88,10 @@ std::vector<std::string> CollectionFile::names() const
 	std::vector<std::string> result;
 	const QDir folder(QDir(qs(directory)).filePath(QStringLiteral("scenes")));
 	for (const QString &entry : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-		std::optional<QJsonObject> object = readObject(folder.filePath(entry));
-		const QString name = object ? object->value("name").toString() : QString();
-		if (!name.isEmpty())
-			result.push_back(name.toStdString());
+		OBSDataAutoRelease file = readFile(folder.filePath(entry).toStdString());
+		const char *name = file ? obs_data_get_string(file, "name") : nullptr;
+		if (name && *name)
+			result.push_back(name);
 	}
 	std::sort(result.begin(), result.end());
 	return result;
