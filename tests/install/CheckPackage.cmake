@@ -67,5 +67,6 @@ execute_process(COMMAND dpkg-deb -x "${package}" "${WORK_DIR}/unpacked" RESULT_V
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed on ${package}")
 endif()
-check_module_linkage("${WORK_DIR}/unpacked/usr/lib/${LIB_ARCH}/obs-plugins/vantelo.so")
+list(FILTER expected INCLUDE REGEX "\\.so$")
+check_module_linkage("${WORK_DIR}/unpacked/usr/${expected}")
 message(STATUS "${package_name}: ${files}")

@@ -19,6 +19,13 @@ std::string LocaleFile::pathOf(const std::string &locale)
 	return std::string(VANTELO_DATA_PATH) + "/locale/" + locale + ".ini";
 }
 
+std::string LocaleFile::identifier(const std::string &locale)
+{
+	std::string name = locale;
+	name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+	return name;
+}
+
 LocaleFile LocaleFile::read(const std::string &path)
 {
 	std::ifstream file(path, std::ios::binary);

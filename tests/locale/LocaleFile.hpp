@@ -17,6 +17,8 @@ public:
 	static const std::vector<std::string> &shipped();
 	// The file of a locale in the module's data folder.
 	static std::string pathOf(const std::string &locale);
+	// The locale's name as a test name can hold it ("de-DE" is "deDE").
+	static std::string identifier(const std::string &locale);
 
 	static LocaleFile read(const std::string &path);
 	static LocaleFile parse(const std::string &content);

@@ -8,8 +8,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,9 +70,7 @@ TEST_P(TranslatedLocaleFiles, AreTranslatedAwayFromTheDefaultLocale)
 
 std::string localeTestName(const ::testing::TestParamInfo<std::string> &info)
 {
-	std::string name = info.param;
-	name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-	return name;
+	return LocaleFile::identifier(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LocaleFiles, ::testing::ValuesIn(LocaleFile::shipped()), localeTestName);

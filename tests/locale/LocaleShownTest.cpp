@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include <algorithm>
-
 namespace {
 
 enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
@@ -144,9 +142,7 @@ TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShownLocale, ::testing::ValuesIn(LocaleFile::shipped()),
 			 [](const ::testing::TestParamInfo<std::string> &info) {
-				 std::string name = info.param;
-				 name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-				 return name;
+				 return LocaleFile::identifier(info.param);
 			 });
 
 class GermanHost : public LocaleHost {
