@@ -46,8 +46,7 @@ void resetThreadViolations();
 // Creates a scene (obs_source_is_scene true) with a fresh UUID. The returned
 // reference belongs to the host (see hostRelease). The colour is what the
 // software renderer fills the scene's canvas with (0xAARRGGBB).
-obs_source_t *createScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
-			  uint32_t color = 0xff2e86de);
+obs_source_t *createScene(const char *name, uint32_t width = 1920, uint32_t height = 1080, uint32_t color = 0xff2e86de);
 // A scene under a known UUID, as when a scene collection is loaded from its file.
 obs_source_t *createSceneWithUuid(const char *uuid, const char *name, uint32_t width, uint32_t height, uint32_t color);
 // Creates a source of a non-scene kind (an input), for the "not a scene" paths.
@@ -70,7 +69,7 @@ void renameSource(obs_source_t *source, const char *newName);
 void setSourceSize(obs_source_t *source, uint32_t width, uint32_t height);
 uint32_t sourceColor(obs_source_t *source);
 
-long refCount(obs_source_t *source);     // all references, host and client
+long refCount(obs_source_t *source);       // all references, host and client
 long clientRefCount(obs_source_t *source); // references handed to clients and not yet released
 long showingCount(obs_source_t *source);
 
@@ -88,13 +87,13 @@ void clearShowingLog();
 // What clients (the plug-in) hold right now. After the plug-in has been unloaded
 // every field must be zero.
 struct Outstanding {
-	long sourceRefs = 0;       // client source references not released
-	long showing = 0;          // showing references not dropped
-	long dataObjects = 0;      // live obs_data_t objects (host ones included)
-	long dataArrays = 0;       // live obs_data_array_t objects
-	long displays = 0;         // live displays
-	long drawCallbacks = 0;    // draw callbacks still registered
-	long lookups = 0;          // live text lookups
+	long sourceRefs = 0;        // client source references not released
+	long showing = 0;           // showing references not dropped
+	long dataObjects = 0;       // live obs_data_t objects (host ones included)
+	long dataArrays = 0;        // live obs_data_array_t objects
+	long displays = 0;          // live displays
+	long drawCallbacks = 0;     // draw callbacks still registered
+	long lookups = 0;           // live text lookups
 	long signalConnections = 0; // connections on the global signal handler made through the public API
 	bool clean() const;
 	std::string describe() const;
@@ -116,6 +115,9 @@ void setVideoInfoFails(bool fails);
 void startGraphics();
 void stopGraphics();
 bool graphicsRunning();
+// Paced (the default): about 60 frames a second, as the host. Unpaced: every
+// frame starts as soon as the last one ends, for runs that stress the threads.
+void setGraphicsPaced(bool paced);
 // Renders one frame of every enabled display on the calling thread, as the
 // graphics thread would. Use with the graphics thread stopped.
 void renderFrame();
@@ -125,10 +127,10 @@ void waitFrames(int n);
 struct DrawRecord {
 	int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0; // last gs_set_viewport
 	float orthoLeft = 0, orthoRight = 0, orthoTop = 0, orthoBottom = 0, orthoNear = 0, orthoFar = 0;
-	bool drewMainTexture = false; // obs_render_main_texture was called
-	std::string sourceName;       // source drawn by obs_source_video_render, empty if none
+	bool drewMainTexture = false;  // obs_render_main_texture was called
+	std::string sourceName;        // source drawn by obs_source_video_render, empty if none
 	bool linearSrgbDuring = false; // the linear sRGB setting while drawing
-	bool balanced = true;         // viewport/projection pushes and pops matched, linear sRGB restored
+	bool balanced = true;          // viewport/projection pushes and pops matched, linear sRGB restored
 };
 
 struct DisplayInfo {
@@ -139,7 +141,7 @@ struct DisplayInfo {
 	uint32_t windowId = 0;
 	void *platformDisplay = nullptr;
 	int drawCallbacks = 0;
-	long framesRendered = 0;     // frames in which this display was rendered
+	long framesRendered = 0;      // frames in which this display was rendered
 	long callbackInvocations = 0; // draw callback calls so far
 	DrawRecord lastDraw;          // of the last draw callback call
 };
