@@ -18,9 +18,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QMainWindow>
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +90,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 	if (!fuzz->host->start())
 		qFatal("[fuzz] the module did not load from %s", VANTELO_MODULE_PATH);
 	showLivePreview(*fuzz->host);
+	// Qt's fonts are looked up once per process, through fontconfig, which keeps
+	// what it allocates for good: done here, before the first input, so that the
+	// leak check run after each input sees only what that input left behind.
+	QFontDatabase::families();
+	if (QMainWindow *window = fuzz->host->mainWindow())
+		window->grab();
 	return 0;
 }
 
