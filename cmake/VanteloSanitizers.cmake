@@ -46,3 +46,12 @@ if(VANTELO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
   add_link_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# clang links its sanitizer runtimes into the executable only: a shared object
+# built with them leaves their symbols to the program, so the module cannot be
+# linked with --no-undefined there.
+if(_sanitize_flags AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VANTELO_MODULE_NO_UNDEFINED OFF)
+else()
+  set(VANTELO_MODULE_NO_UNDEFINED ON)
+endif()

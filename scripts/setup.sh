@@ -34,6 +34,8 @@ required=(
 	libsimde-dev libx11-dev
 	libgtest-dev libgmock-dev googletest libbenchmark-dev
 	xvfb xauth x11-utils
+	libjansson-dev
+	clang libclang-rt-dev
 )
 # The real libobs runtime of this Debian release and Mesa's software OpenGL back
 # the surface test that runs against the genuine graphics stack; a release that

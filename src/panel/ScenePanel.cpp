@@ -197,6 +197,11 @@ void ScenePanel::showViewModeMenu(const QPoint &pos)
 
 bool ScenePanel::eventFilter(QObject *watched, QEvent *event)
 {
+	// Only these two events are acted on. Every other one passes before the
+	// host's widgets are looked at: the host's list also sends events while it
+	// is being destroyed, when it is no longer a list.
+	if (event->type() != QEvent::ContextMenu && event->type() != QEvent::Shortcut)
+		return false;
 	if (!mainWindow || !sceneList)
 		return false;
 

@@ -89,12 +89,13 @@ struct MenuSeen {
 MenuSeen rightClickRow(QListWidget *list, int row, const QString &choose)
 {
 	MenuSeen seen;
+	// Pending timers own the check; the check itself holds only a weak handle, so nothing outlives the last timer.
 	auto inspect = std::make_shared<std::function<void(int)>>();
-	*inspect = [&seen, choose, inspect](int triesLeft) {
+	*inspect = [&seen, choose, self = std::weak_ptr<std::function<void(int)>>(inspect)](int triesLeft) {
 		auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
 		if (!menu) {
 			if (triesLeft > 0)
-				QTimer::singleShot(10, [inspect, triesLeft]() { (*inspect)(triesLeft - 1); });
+				QTimer::singleShot(10, [next = self.lock(), triesLeft]() { (*next)(triesLeft - 1); });
 			return;
 		}
 		seen.shown = true;

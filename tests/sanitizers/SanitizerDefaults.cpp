@@ -24,9 +24,16 @@ const char *__lsan_default_options()
 #endif
 
 #if defined(__SANITIZE_THREAD__) || defined(VANTELO_SANITIZE_THREAD)
+// Qt is not built with the sanitizer: its locks are futexes ThreadSanitizer
+// cannot see, so the allocations Qt makes on one thread and frees on another
+// (the image work of its thread pool) look like races. The interceptors called
+// from Qt and the other system libraries are therefore not checked
+// (ignore_noninstrumented_modules); every access made by the plug-in, the
+// host stand-in and the tests still is.
 const char *__tsan_default_options()
 {
-	return "suppressions=" VANTELO_SANITIZER_DIR "/tsan.supp:second_deadlock_stack=1:print_suppressions=0";
+	return "suppressions=" VANTELO_SANITIZER_DIR "/tsan.supp:ignore_noninstrumented_modules=1:"
+	       "second_deadlock_stack=1:print_suppressions=0";
 }
 #endif
 }

@@ -80,10 +80,15 @@ std::string HostFixture::configDir() const
 
 void HostFixture::restart()
 {
+	stopHost();
+	startHost();
+}
+
+void HostFixture::stopHost()
+{
 	exitHost();
 	current.reset();
 	processEvents();
-	startHost();
 }
 
 void HostFixture::exitHost()

@@ -34,6 +34,11 @@ protected:
 	// Runs the host's exit sequence now; host() stays readable (eventsSent and
 	// the like) until the next restart or the end of the test.
 	void exitHost();
+	// Exits the host, deletes it and delivers what that queued; startHost
+	// starts a new one on the same configuration folder. restart() is the two.
+	void stopHost();
+	void startHost();
+	bool hostAlive() const { return current != nullptr; }
 
 	// Delivers everything queued so far, and what that queues in turn, up to
 	// `rounds` turns of the event loop: posted calls, zero-delay timers and
@@ -41,8 +46,6 @@ protected:
 	static void processEvents(int rounds = 5);
 
 private:
-	void startHost();
-
 	std::unique_ptr<QTemporaryDir> folder;
 	std::unique_ptr<standin::Host> current;
 	bool loaded = false;

@@ -619,6 +619,11 @@ void Host::save()
 	saveCollection();
 }
 
+std::string Host::collectionFile(const std::string &collection) const
+{
+	return d->files.path(collection);
+}
+
 std::string Host::savedModuleData(const std::string &collection, const std::string &key) const
 {
 	return d->files.moduleValue(collection, key);

@@ -125,6 +125,11 @@ void obs_render_main_texture(void)
 
 namespace standin {
 
+void setGraphicsPaced(bool paced)
+{
+	detail::GraphicsThread::instance().setPaced(paced);
+}
+
 void startGraphics()
 {
 	detail::GraphicsThread::instance().start();

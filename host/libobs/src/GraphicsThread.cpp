@@ -63,6 +63,13 @@ bool GraphicsThread::running() const
 	return active && !stopRequested;
 }
 
+void GraphicsThread::setPaced(bool on)
+{
+	std::lock_guard lock(mutex);
+	paced = on;
+	changed.notify_all();
+}
+
 void GraphicsThread::waitFrames(int n)
 {
 	std::unique_lock lock(mutex);
@@ -85,7 +92,7 @@ void GraphicsThread::run()
 		// Keep the frame rhythm; after a long frame start the next one at once.
 		next += framePeriod;
 		const auto now = std::chrono::steady_clock::now();
-		if (next < now)
+		if (next < now || !paced)
 			next = now;
 		changed.wait_until(lock, next, [&] { return stopRequested; });
 	}

@@ -19,6 +19,8 @@ public:
 	void start();
 	void stop();
 	bool running() const;
+	// Paced: about 60 frames a second. Unpaced: each frame starts as soon as the last one ends.
+	void setPaced(bool on);
 	// Waits for n frames begun after the call; returns early if the thread stops.
 	void waitFrames(int n);
 
@@ -31,6 +33,7 @@ private:
 	std::thread thread;
 	bool stopRequested = false;
 	bool active = false;
+	bool paced = true;
 	long framesStarted = 0;
 	long framesCompleted = 0;
 };

@@ -116,6 +116,8 @@ public:
 	void switchCollection(const std::string &name); // cleanup, load (saving false), changed
 	// The module's object under `key` as last written to the collection file, as JSON text; empty if none.
 	std::string savedModuleData(const std::string &collection, const std::string &key) const;
+	// The file a collection is kept in (which may not exist yet).
+	std::string collectionFile(const std::string &collection) const;
 	// Writes an object (JSON text) under `key` into a collection file (creating it), for tests.
 	void writeModuleData(const std::string &collection, const std::string &key, const std::string &json);
 

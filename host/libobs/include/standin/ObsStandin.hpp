@@ -120,6 +120,9 @@ void setVideoInfoFails(bool fails);
 void startGraphics();
 void stopGraphics();
 bool graphicsRunning();
+// Paced (the default): about 60 frames a second, as the host. Unpaced: every
+// frame starts as soon as the last one ends, for runs that stress the threads.
+void setGraphicsPaced(bool paced);
 // Renders one frame of every enabled display on the calling thread, as the
 // graphics thread would. Use with the graphics thread stopped.
 void renderFrame();

@@ -1,0 +1,482 @@
+// The randomized long run: the real vantelo.so in the stand-in host, driven by
+// thousands of host operations and user actions in an order drawn from a seeded
+// generator, with the graphics thread rendering every display as fast as it
+// can. After every step the panel must agree with the host; after every exit
+// everything the plug-in took from the host must be back.
+//
+// Environment:
+//   VANTELO_RANDOM_SEED   the seed (default: drawn and printed); a failure names it
+//   VANTELO_RANDOM_STEPS  the number of steps (default 300, the short run of CI)
+//   VANTELO_RANDOM_HOST_FAULTS=1  also the two operations that need the mends of
+//                         the dock's life cycle: the host deleting its main window,
+//                         and a tile's right-click menu switching to the list view
+//   VANTELO_RANDOM_VERBOSE=1  print every step
+#include "DockProbe.hpp"
+#include "HostFixture.hpp"
+#include "PopupWatcher.hpp"
+
+#include <standin/ObsStandin.hpp>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString modeName = QStringLiteral("Display mode");
+const QString fixedName = QStringLiteral("Fixed Scene");
+const int allScenesMode = 3;
+
+unsigned long long envNumber(const char *name, unsigned long long fallback)
+{
+	const QByteArray value = qgetenv(name);
+	bool ok = false;
+	const unsigned long long number = value.toULongLong(&ok);
+	return ok ? number : fallback;
+}
+
+bool envFlag(const char *name)
+{
+	return qgetenv(name) == "1";
+}
+
+QAction *livePreviewEntry(standin::Host &host)
+{
+	QMenu *menu = host.viewModeMenu();
+	for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
+			return action;
+	}
+	return nullptr;
+}
+
+// A context-menu request on `receiver`, as Qt sends it for a right click; the
+// menu that opens gets `act`.
+void rightClick(QWidget *receiver, const std::function<void(QMenu *)> &act)
+{
+	PopupWatcher watcher(act);
+	const QPoint at(receiver->width() / 2, receiver->height() / 2);
+	QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
+	QApplication::sendEvent(receiver, &event);
+}
+
+enum class Op {
+	AddScene,
+	RemoveScene,
+	RenameOnUiThread,
+	RenameOnOtherThread,
+	MoveScene,
+	SetProgram,
+	SetPreview,
+	ToggleStudio,
+	SwitchCollection,
+	ViewFromMenu,
+	ViewFromPanelMenu,
+	ViewFromTileMenu, // host fault switch
+	ChooseMode,
+	ChooseFixedScene,
+	ClickTile,
+	ResizeWindow,
+	Scroll,
+	DeleteMainWindow, // host fault switch
+	UnloadWithoutExit,
+	ExitAndStart,
+};
+
+struct Weighted {
+	Op op;
+	const char *name;
+	int weight;
+};
+
+const Weighted operations[] = {
+	{Op::AddScene, "add scene", 8},
+	{Op::RemoveScene, "remove scene", 6},
+	{Op::RenameOnUiThread, "rename on the UI thread", 5},
+	{Op::RenameOnOtherThread, "rename on another thread", 5},
+	{Op::MoveScene, "move scene", 5},
+	{Op::SetProgram, "set program scene", 6},
+	{Op::SetPreview, "set preview scene", 4},
+	{Op::ToggleStudio, "toggle studio mode", 3},
+	{Op::SwitchCollection, "switch collection", 2},
+	{Op::ViewFromMenu, "view from the view-mode menu", 5},
+	{Op::ViewFromPanelMenu, "view from the panel's right-click menu", 2},
+	{Op::ViewFromTileMenu, "view from a tile's right-click menu", 2},
+	{Op::ChooseMode, "choose mode", 6},
+	{Op::ChooseFixedScene, "choose fixed scene", 3},
+	{Op::ClickTile, "click tile", 5},
+	{Op::ResizeWindow, "resize window", 3},
+	{Op::Scroll, "scroll", 4},
+	{Op::DeleteMainWindow, "host deletes its main window", 1},
+	{Op::UnloadWithoutExit, "unload without exit", 1},
+	{Op::ExitAndStart, "exit and start again", 1},
+};
+
+class RandomRun : public HostFixture {
+protected:
+	void SetUp() override
+	{
+		seed = envNumber("VANTELO_RANDOM_SEED", std::random_device{}());
+		steps = envNumber("VANTELO_RANDOM_STEPS", 300);
+		hostFaults = envFlag("VANTELO_RANDOM_HOST_FAULTS");
+		verbose = envFlag("VANTELO_RANDOM_VERBOSE");
+		random.seed(seed);
+		std::printf("[random run] seed %llu, %llu steps%s; repeat with VANTELO_RANDOM_SEED=%llu "
+			    "VANTELO_RANDOM_STEPS=%llu\n",
+			    seed, steps, hostFaults ? ", host faults on" : "", seed, steps);
+		std::fflush(stdout);
+		standin::setGraphicsPaced(false);
+		ASSERT_NO_FATAL_FAILURE(HostFixture::SetUp());
+		ASSERT_TRUE(moduleLoaded());
+		windowGone = false;
+		moduleGone = false;
+	}
+
+	void TearDown() override
+	{
+		HostFixture::TearDown();
+		standin::setGraphicsPaced(true);
+	}
+
+	// A number in [0, n).
+	size_t pick(size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : 0; }
+	int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+	const Weighted &drawOperation()
+	{
+		for (;;) {
+			int total = 0;
+			for (const Weighted &w : operations)
+				total += w.weight;
+			int at = between(0, total - 1);
+			for (const Weighted &w : operations) {
+				if (at < w.weight) {
+					if (!hostFaults &&
+					    (w.op == Op::DeleteMainWindow || w.op == Op::ViewFromTileMenu))
+						break; // draw again
+					return w;
+				}
+				at -= w.weight;
+			}
+		}
+	}
+
+	obs_source_t *anyScene()
+	{
+		const std::vector<obs_source_t *> scenes = host().scenes();
+		return scenes.empty() ? nullptr : scenes[pick(scenes.size())];
+	}
+
+	std::string newName()
+	{
+		static const char *const shapes[] = {"Scene %d", "Cam \xC3\xA9 %d", "%d",
+						     "A very long scene name number %d "
+						     "that will not fit on a tile"};
+		char name[128];
+		std::snprintf(name, sizeof(name), shapes[pick(4)], ++names);
+		return name;
+	}
+
+	bool panelReachable() const { return !windowGone && !moduleGone; }
+
+	DockProbe probe() { return DockProbe::find(host().mainWindow(), modeName, fixedName); }
+
+	void perform(Op op);
+	void renameOnOtherThread();
+	void viewFromMenu();
+	void viewFromRightClick(QWidget *receiver);
+	void endSession(bool unloadFirst);
+	void checkInvariants();
+	void checkPanel(const DockProbe &p);
+	void checkNothingShown();
+
+	std::mt19937_64 random;
+	unsigned long long seed = 0;
+	unsigned long long steps = 0;
+	bool hostFaults = false;
+	bool verbose = false;
+	bool windowGone = false; // the host deleted its main window in this session
+	bool moduleGone = false; // the module was unloaded in this session
+	int names = 0;
+	long sessions = 1;
+	// What the checks saw, so a run shows that it reached every view.
+	long stepsPanelShown = 0, stepsAllScenes = 0, stepsSinglePreview = 0, tilesChecked = 0;
+};
+
+void RandomRun::renameOnOtherThread()
+{
+	obs_source_t *any = anyScene();
+	obs_source_t *scene = any ? standin::hostRef(any) : nullptr;
+	if (!scene)
+		return;
+	const std::string name = newName();
+	standin::Host *running = &host();
+	// The UI thread keeps turning its event loop while the rename runs, as the host's does.
+	std::thread worker([running, scene, name] { running->renameScene(scene, name); });
+	for (int i = 0; i < 3; ++i)
+		QCoreApplication::processEvents();
+	worker.join();
+	processEvents();
+	standin::hostRelease(scene);
+}
+
+void RandomRun::viewFromMenu()
+{
+	// The live-preview entry half of the time, so the panel is shown for much of the run.
+	std::vector<QAction *> entries = {host().listModeAction(), host().gridModeAction(), livePreviewEntry(host()),
+					  livePreviewEntry(host())};
+	QAction *entry = entries[pick(entries.size())];
+	if (entry)
+		entry->trigger();
+}
+
+// The panel's right-click menu offers list, grid and live preview.
+void RandomRun::viewFromRightClick(QWidget *receiver)
+{
+	const size_t choice = pick(3);
+	rightClick(receiver, [choice](QMenu *menu) {
+		const QList<QAction *> entries = menu->actions();
+		if (int(choice) < entries.size())
+			PopupWatcher::choose(menu, entries[int(choice)]);
+		else
+			PopupWatcher::dismiss(menu);
+	});
+}
+
+// Exit (after unloading the module, or not), then everything is given back, then a new start.
+void RandomRun::endSession(bool unloadFirst)
+{
+	if (unloadFirst && !moduleGone)
+		host().unloadModule();
+	stopHost();
+	const standin::Outstanding left = standin::outstanding();
+	EXPECT_TRUE(left.clean()) << "after exit, left behind: " << left.describe();
+	startHost();
+	ASSERT_TRUE(moduleLoaded());
+	windowGone = false;
+	moduleGone = false;
+	++sessions;
+}
+
+void RandomRun::perform(Op op)
+{
+	DockProbe p = panelReachable() ? probe() : DockProbe{};
+	const bool panelShown = p.complete() && p.dock->isVisible();
+	switch (op) {
+	case Op::AddScene:
+		host().addScene(newName(), 0xff000000u | uint32_t(random() & 0xffffff));
+		break;
+	case Op::RemoveScene:
+		if (obs_source_t *scene = anyScene())
+			host().removeScene(scene);
+		break;
+	case Op::RenameOnUiThread:
+		if (obs_source_t *scene = anyScene())
+			host().renameScene(scene, newName());
+		break;
+	case Op::RenameOnOtherThread:
+		renameOnOtherThread();
+		break;
+	case Op::MoveScene:
+		if (const size_t n = host().scenes().size())
+			host().moveScene(int(pick(n)), int(pick(n)));
+		break;
+	case Op::SetProgram:
+		if (obs_source_t *scene = anyScene())
+			host().setProgramScene(scene);
+		break;
+	case Op::SetPreview:
+		if (host().studioMode())
+			host().setPreviewScene(anyScene());
+		break;
+	case Op::ToggleStudio:
+		host().setStudioMode(!host().studioMode());
+		break;
+	case Op::SwitchCollection: {
+		static const char *const collections[] = {"Untitled", "Second", "Third"};
+		host().switchCollection(collections[pick(3)]);
+		break;
+	}
+	case Op::ViewFromMenu:
+		if (!windowGone)
+			viewFromMenu();
+		break;
+	case Op::ViewFromPanelMenu:
+		if (panelShown)
+			viewFromRightClick(p.dock);
+		break;
+	case Op::ViewFromTileMenu:
+		if (panelShown && !p.tiles().empty())
+			viewFromRightClick(tileSurface(p.tiles()[pick(p.tiles().size())]));
+		break;
+	case Op::ChooseMode:
+		if (panelShown)
+			chooseItem(p.modeCombo, int(pick(size_t(p.modeCombo->count()))));
+		break;
+	case Op::ChooseFixedScene:
+		if (panelShown && p.fixedCombo->isVisible() && p.fixedCombo->count() > 0)
+			chooseItem(p.fixedCombo, int(pick(size_t(p.fixedCombo->count()))));
+		break;
+	case Op::ClickTile:
+		if (panelShown && !p.tiles().empty()) {
+			QFrame *tile = p.tiles()[pick(p.tiles().size())];
+			QWidget *target = pick(2) ? static_cast<QWidget *>(tileName(tile)) : tileSurface(tile);
+			if (target && target->isVisible())
+				QTest::mouseClick(target, Qt::LeftButton);
+		}
+		break;
+	case Op::ResizeWindow:
+		if (!windowGone && host().mainWindow())
+			host().mainWindow()->resize(between(240, 1600), between(200, 1200));
+		break;
+	case Op::Scroll:
+		if (panelShown) {
+			QScrollBar *bar = p.scrollArea->verticalScrollBar();
+			bar->setValue(between(bar->minimum(), bar->maximum()));
+		}
+		break;
+	case Op::DeleteMainWindow:
+		if (!windowGone) {
+			delete host().mainWindow();
+			windowGone = true;
+		}
+		break;
+	case Op::UnloadWithoutExit:
+		endSession(true);
+		break;
+	case Op::ExitAndStart:
+		endSession(false);
+		break;
+	}
+	processEvents();
+}
+
+void RandomRun::checkNothingShown()
+{
+	for (obs_source_t *scene : host().scenes())
+		EXPECT_EQ(standin::showingCount(scene), 0) << obs_source_get_name(scene);
+	for (const standin::DisplayInfo &info : standin::displays())
+		EXPECT_FALSE(info.enabled) << "an enabled display with no panel to show it";
+}
+
+void RandomRun::checkPanel(const DockProbe &p)
+{
+	QAction *live = livePreviewEntry(host());
+	ASSERT_NE(live, nullptr);
+	const bool shown = live->isChecked();
+	EXPECT_EQ(p.dock->isVisible(), shown) << "the panel's visibility does not follow the live-preview entry";
+	if (host().sceneList()) {
+		EXPECT_EQ(host().sceneList()->isVisible(), !shown);
+	}
+
+	const int mode = p.modeCombo->currentData().toInt();
+	const bool allScenes = shown && mode == allScenesMode;
+	const std::vector<obs_source_t *> scenes = host().scenes();
+	const std::vector<QFrame *> tiles = p.tiles();
+	stepsPanelShown += shown;
+	stepsAllScenes += allScenes;
+	stepsSinglePreview += shown && !allScenes;
+	tilesChecked += long(tiles.size());
+
+	// One tile per scene in host order in the all-scenes view, none otherwise.
+	if (!allScenes) {
+		EXPECT_TRUE(tiles.empty()) << tiles.size() << " tiles outside the all-scenes view";
+	} else {
+		ASSERT_EQ(tiles.size(), scenes.size());
+		obs_source_t *program = host().programScene();
+		obs_source_t *preview = host().studioMode() ? host().previewScene() : nullptr;
+		for (size_t i = 0; i < tiles.size(); ++i) {
+			const QString name = QString::fromUtf8(obs_source_get_name(scenes[i]));
+			ASSERT_EQ(tiles[i]->toolTip(), name) << "tile " << i << " is not in host order";
+			const bool isProgram = scenes[i] == program, isPreview = scenes[i] == preview;
+			const char *mark = isProgram && isPreview ? "PROGRAM / PREVIEW"
+					   : isProgram            ? "PROGRAM"
+					   : isPreview            ? "PREVIEW"
+								  : "Scene";
+			EXPECT_EQ(tileState(tiles[i])->text(), QString::fromUtf8(mark)) << name.toStdString();
+		}
+	}
+
+	// The surfaces that can be seen, and the scenes they may show.
+	std::set<WId> visibleSurfaces;
+	std::set<std::string> visibleTileScenes;
+	for (QFrame *tile : tiles) {
+		QWidget *surface = tileSurface(tile);
+		if (surface && surface->isVisible() && p.intersectsView(tile)) {
+			visibleSurfaces.insert(surface->internalWinId());
+			visibleTileScenes.insert(tile->toolTip().toStdString());
+		}
+	}
+	const bool previewSeen = shown && !allScenes && p.preview->isVisible();
+	if (previewSeen)
+		visibleSurfaces.insert(p.preview->internalWinId());
+
+	int shownOutsideTiles = 0;
+	for (obs_source_t *scene : scenes) {
+		const long showing = standin::showingCount(scene);
+		const std::string name = obs_source_get_name(scene);
+		EXPECT_LE(showing, 1) << name;
+		if (showing > 0 && !visibleTileScenes.count(name))
+			++shownOutsideTiles;
+	}
+	EXPECT_LE(shownOutsideTiles, previewSeen ? 1 : 0) << "showing references on surfaces that cannot be seen";
+
+	for (const standin::DisplayInfo &info : standin::displays()) {
+		if (info.enabled) {
+			EXPECT_TRUE(visibleSurfaces.count(WId(info.windowId)))
+				<< "an enabled display on a surface that cannot be seen";
+		}
+	}
+}
+
+void RandomRun::checkInvariants()
+{
+	if (!panelReachable()) {
+		checkNothingShown();
+		return;
+	}
+	const DockProbe p = probe();
+	ASSERT_TRUE(p.complete()) << "the panel is gone while the module is loaded";
+	checkPanel(p);
+}
+
+TEST_F(RandomRun, PanelAgreesWithTheHostThroughoutAndGivesEverythingBack)
+{
+	long performed = 0;
+	for (unsigned long long step = 0; step < steps && !HasFailure(); ++step) {
+		const Weighted &w = drawOperation();
+		if (verbose) {
+			std::printf("[random run] step %llu: %s\n", step, w.name);
+			std::fflush(stdout);
+		}
+		SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step << ": " << w.name);
+		ASSERT_NO_FATAL_FAILURE(perform(w.op));
+		ASSERT_NO_FATAL_FAILURE(checkInvariants());
+		++performed;
+	}
+	std::printf("[random run] seed %llu: %ld steps in %ld host sessions; panel shown after %ld steps (all scenes "
+		    "%ld, one preview %ld), %ld tiles checked\n",
+		    seed, performed, sessions, stepsPanelShown, stepsAllScenes, stepsSinglePreview, tilesChecked);
+	// HostFixture's tear-down runs the exit order and checks that everything is back.
+}
+
+} // namespace
