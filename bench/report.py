@@ -51,6 +51,43 @@ def table(context, cases):
             print(f"| {case}{label} | {scenes} | {bench['cpu_time']:.3f} | {bench['real_time']:.3f} | {counters} |")
 
 
+def goals(cases):
+    def cpu(case, scenes):
+        bench = cases.get(case, {}).get(scenes)
+        return None if bench is None or "error_message" in bench else bench["cpu_time"]
+
+    def line(goal, value, limit, unit=""):
+        if value is None or limit is None:
+            print(f"| {goal} | not measured | | |")
+            return
+        verdict = "met" if value <= limit else f"missed by {value / limit:.2f}x"
+        print(f"| {goal} | {value:.3f}{unit} | {limit:.3f}{unit} | {verdict} |")
+
+    print()
+    print("| goal | measured | limit | verdict |")
+    print("|---|---:|---:|---|")
+    first = cpu("FirstBuild", 500)
+    nothing = cpu("NothingChanged", 500)
+    line("nothing changed @500 <= first build @500 / 100", nothing, first / 100 if first else None, " ms")
+    line("program changed @500 <= 2 x nothing changed @500", cpu("ProgramChanged", 500),
+         2 * nothing if nothing else None, " ms")
+    for case in cases:
+        if case in NOT_SCENES:
+            continue
+        at500, at1000 = cpu(case, 500), cpu(case, 1000)
+        line(f"{case} @1000 <= 2.2 x @500", at1000, 2.2 * at500 if at500 else None, " ms")
+    for counter, goal in (("displays_created", "displays created = tiles in view (first build)"),
+                          ("displays_enabled", "displays enabled = tiles in view (every case)")):
+        runs = [b for case, r in cases.items() if case not in NOT_SCENES for b in r.values() if counter in b]
+        equal = sum(1 for b in runs if b[counter] == b["tiles_in_view"])
+        verdict = "met" if runs and equal == len(runs) else "missed"
+        print(f"| {goal} | equal in {equal} of {len(runs)} runs | | {verdict} |")
+    draw = cases.get("DrawFrame", {})
+    if 0 in draw and 1 in draw:
+        line("draw p99 while rebinding <= 2 x median alone", draw[1]["frame_us_p99"],
+             2 * draw[0]["frame_us_median"], " us")
+
+
 def plot(cases, path):
     fig, ax = plt.subplots(figsize=(9, 6))
     markers = "os^vD<>px*"
@@ -76,6 +113,7 @@ def plot(cases, path):
 def main():
     context, cases = load(sys.argv[1])
     table(context, cases)
+    goals(cases)
     plot(cases, sys.argv[2])
 
 
