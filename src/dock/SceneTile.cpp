@@ -32,6 +32,12 @@ TileMark tileMark(bool isProgram, bool isPreview)
 	return {moduleText("Scene"), "#737780"};
 }
 
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+	if (widget->styleSheet() != sheet)
+		widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent)
@@ -70,21 +76,29 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 
 SceneTile::~SceneTile() = default;
 
+// Only what differs from what the tile shows is set: setting a style sheet
+// polishes the tile and its children again, and a refresh that finds nothing
+// changed must not cost that for every tile.
 void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 {
-	name = QString::fromUtf8(obs_source_get_name(scene));
 	surface->setSource(obs_source_get_ref(scene), false);
 
-	setToolTip(name);
-	nameButton->setToolTip(name);
-	nameButton->setAccessibleName(moduleText("SelectScene").arg(name));
-	surface->setAccessibleName(name);
-	elideName();
+	const QString newName = QString::fromUtf8(obs_source_get_name(scene));
+	if (newName != name || nameButton->accessibleName().isEmpty()) {
+		name = newName;
+		setToolTip(name);
+		nameButton->setToolTip(name);
+		nameButton->setAccessibleName(moduleText("SelectScene").arg(name));
+		surface->setAccessibleName(name);
+		elideName();
+	}
 
 	const TileMark mark = tileMark(isProgram, isPreview);
-	stateLabel->setText(mark.text);
-	setStyleSheet(QStringLiteral("QFrame#sceneTile {border: 2px solid %1; border-radius: 4px;}").arg(mark.colour));
-	stateLabel->setStyleSheet(QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
+	if (stateLabel->text() != mark.text)
+		stateLabel->setText(mark.text);
+	setStyleSheetIfChanged(
+		this, QStringLiteral("QFrame#sceneTile {border: 2px solid %1; border-radius: 4px;}").arg(mark.colour));
+	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
 }
 
 // Always from the full name, so elision never starts from a shortened text.
@@ -92,7 +106,9 @@ void SceneTile::elideName()
 {
 	const QFontMetrics metrics(nameButton->font());
 	const int available = std::max(40, std::min(width() - 24, nameRoom()));
-	nameButton->setText(metrics.elidedText(name, Qt::ElideMiddle, available));
+	const QString shown = metrics.elidedText(name, Qt::ElideMiddle, available);
+	if (nameButton->text() != shown)
+		nameButton->setText(shown);
 }
 
 // The width the button's style leaves for its text, padding and border taken off.

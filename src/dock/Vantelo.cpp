@@ -50,6 +50,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	preview = new PreviewSurface(this);
 	preview->setMinimumSize(80, 45);
+	// Hidden until a single-preview mode shows it, so a panel that opens on the
+	// grid never creates a display for it.
+	preview->hide();
 
 	scrollArea = new QScrollArea(this);
 	scrollArea->setWidgetResizable(true);

@@ -57,7 +57,7 @@ private:
 	void activateScene(const QString &uuid);
 	void layoutGrid();
 	int reserveScrollBarRoom();
-	void placeTile(SceneTile *tile, int index, int previewHeight);
+	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
 	void clearTiles();
 

@@ -11,6 +11,8 @@
 #include <obs-frontend-api.h>
 #include <obs.hpp>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -129,22 +131,30 @@ void Vantelo::layoutGrid()
 	if (!tileOrder.empty()) {
 		const int previewHeight = std::max(minPreviewHeight, (tileWidth - tileSideRoom) * 9 / 16);
 		for (size_t i = 0; i < tileOrder.size(); i++)
-			placeTile(tileOrder[i], static_cast<int>(i), previewHeight);
+			placeTile(tileOrder[i], static_cast<int>(i), QSize(tileWidth, previewHeight));
 	}
 
 	for (int column = 0; column < columns; column++)
 		gridLayout->setColumnStretch(column, 1);
 	gridLayout->activate();
+	// The scroll area would size the grid to its new height only at a later
+	// turn; until then the tiles overlap the view and would all seem in view,
+	// each one creating its display. It does so now instead.
+	QEvent request(QEvent::LayoutRequest);
+	QCoreApplication::sendEvent(scrollArea, &request);
 	updateTileVisibility();
 }
 
-void Vantelo::placeTile(SceneTile *tile, int index, int previewHeight)
+// A tile's width is fixed as well as its height: a tile of fixed size whose
+// marks or name change does not make the grid lay out all its tiles again.
+void Vantelo::placeTile(SceneTile *tile, int index, QSize tileAndPreview)
 {
+	const int previewHeight = tileAndPreview.height();
 	PreviewSurface *surface = tile->previewSurface();
 	if (surface->height() != previewHeight)
 		surface->setFixedHeight(previewHeight);
-	tile->setFixedHeight(tile->nameControl()->height() + tile->stateLine()->height() + tileRowsRoom +
-			     previewHeight);
+	tile->setFixedSize(tileAndPreview.width(),
+			   tile->nameControl()->height() + tile->stateLine()->height() + tileRowsRoom + previewHeight);
 	gridLayout->addWidget(tile, index / columnCount, index % columnCount);
 	tile->show();
 }

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QImage>
+#include <QMainWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include <ostream>
 
@@ -287,6 +290,140 @@ TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
 	processEvents();
 	EXPECT_EQ(probe.tiles().size(), 2u);
 }
+
+/* ---- What every kind of refresh leaves ------------------------------------------ */
+
+struct RefreshCase {
+	const char *name;
+	std::function<void(standin::Host &, const DockProbe &)> step;
+};
+
+void PrintTo(const RefreshCase &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class GridRefresh : public Grid, public ::testing::WithParamInterface<RefreshCase> {
+protected:
+	GridRefresh()
+	{
+		startScenes.clear();
+		for (int i = 1; i <= 16; ++i)
+			startScenes.push_back("Scene " + std::to_string(i));
+	}
+
+	// Tiles that have intersected the view at some check so far.
+	void noteTilesInView()
+	{
+		for (QFrame *tile : probe.tiles()) {
+			if (probe.intersectsView(tile))
+				everInView.insert(tileSurface(tile));
+		}
+	}
+
+	// Every tile shows its scene as the host has it now: order, names, marks,
+	// tooltips, accessible names; it renders exactly while in view, and only
+	// surfaces that were ever in view have a display.
+	void expectTilesMatchHost()
+	{
+		noteTilesInView();
+		const std::vector<obs_source_t *> scenes = host().scenes();
+		const std::vector<QFrame *> tiles = probe.tiles();
+		ASSERT_EQ(tiles.size(), scenes.size());
+		const bool studio = host().studioMode();
+		for (size_t i = 0; i < tiles.size(); ++i) {
+			const QString name = QString::fromUtf8(obs_source_get_name(scenes[i]));
+			SCOPED_TRACE(name.toStdString());
+			QFrame *tile = tiles[i];
+			const bool program = scenes[i] == host().programScene();
+			const bool preview = studio && scenes[i] == host().previewScene();
+			const char *text = program && preview ? "PROGRAM / PREVIEW"
+					   : program          ? "PROGRAM"
+					   : preview          ? "PREVIEW"
+							      : "Scene";
+			EXPECT_EQ(tileState(tile)->text(), QString::fromUtf8(text));
+			EXPECT_EQ(borderColour(tile), program ? red : preview ? green : grey);
+			EXPECT_EQ(tile->toolTip(), name);
+			EXPECT_EQ(tileName(tile)->toolTip(), name);
+			EXPECT_EQ(tileName(tile)->text(), name);
+			EXPECT_EQ(tileName(tile)->accessibleName(), QStringLiteral("Select scene ") + name);
+			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
+			EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
+			if (displayOf(tileSurface(tile)))
+				EXPECT_TRUE(everInView.count(tileSurface(tile)))
+					<< "a display for a tile never in view";
+		}
+		long enabled = 0;
+		for (const standin::DisplayInfo &info : standin::displays())
+			enabled += info.enabled ? 1 : 0;
+		long inView = 0;
+		for (QFrame *tile : tiles)
+			inView += probe.intersectsView(tile) ? 1 : 0;
+		EXPECT_EQ(enabled, inView);
+		EXPECT_EQ(displayOf(probe.preview), nullptr) << "the single preview is never shown in the grid mode";
+	}
+
+	static constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
+	std::set<QWidget *> everInView;
+};
+
+TEST_P(GridRefresh, TilesShowTheHostsStateAfterwards)
+{
+	ASSERT_GT(probe.scrollArea->verticalScrollBar()->maximum(), 0) << "some tiles must be out of view";
+	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
+	GetParam().step(host(), probe);
+	processEvents();
+	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
+	// Twice: a refresh that finds everything as it is must leave it so.
+	GetParam().step(host(), probe);
+	processEvents();
+	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
+}
+
+const RefreshCase refreshCases[] = {
+	{"NothingChanged",
+	 [](standin::Host &h, const DockProbe &) { h.sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED); }},
+	{"Renamed",
+	 [](standin::Host &h, const DockProbe &) {
+		 obs_source_t *second = h.scenes()[1];
+		 h.renameScene(second, obs_source_get_name(second) + std::string("+"));
+	 }},
+	{"Moved", [](standin::Host &h, const DockProbe &) { h.moveScene(0, 2); }},
+	{"MovedFromOutOfView", [](standin::Host &h, const DockProbe &) { h.moveScene(15, 0); }},
+	{"Added",
+	 [](standin::Host &h, const DockProbe &) { h.addScene("Added " + std::to_string(h.scenes().size())); }},
+	{"AddedAtTheTop",
+	 [](standin::Host &h, const DockProbe &) {
+		 h.addScene("Top " + std::to_string(h.scenes().size()));
+		 h.moveScene(static_cast<int>(h.scenes().size()) - 1, 0);
+	 }},
+	{"Removed", [](standin::Host &h, const DockProbe &) { h.removeScene(h.scenes()[0]); }},
+	{"ProgramChanged",
+	 [](standin::Host &h, const DockProbe &) {
+		 h.setProgramScene(h.scenes()[h.programScene() == h.scenes()[1] ? 2 : 1]);
+	 }},
+	{"StudioPreviewChanged",
+	 [](standin::Host &h, const DockProbe &) {
+		 h.setStudioMode(true);
+		 h.setPreviewScene(h.scenes()[h.previewScene() == h.scenes()[3] ? 0 : 3]);
+	 }},
+	{"StudioModeToggled", [](standin::Host &h, const DockProbe &) { h.setStudioMode(!h.studioMode()); }},
+	{"Scrolled",
+	 [](standin::Host &, const DockProbe &p) {
+		 QScrollBar *bar = p.scrollArea->verticalScrollBar();
+		 bar->setValue(bar->value() == 0 ? bar->maximum() : 0);
+	 }},
+	{"Widened",
+	 [](standin::Host &h, const DockProbe &) {
+		 QDockWidget *dock = h.scenesDock();
+		 h.mainWindow()->resizeDocks({dock}, {dock->width() < 400 ? 430 : 300}, Qt::Horizontal);
+	 }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, GridRefresh, ::testing::ValuesIn(refreshCases),
+			 [](const ::testing::TestParamInfo<RefreshCase> &info) {
+				 return std::string(info.param.name);
+			 });
 
 /* ---- Rendering only what is in view ------------------------------------------ */
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Table and plot of a vantelo_bench run.
+
+Usage: report.py RESULTS.json PLOT.png > TABLE.md
+The table gives, for each case and number of scenes, the user-interface
+thread's CPU time and the wall-clock time per iteration, and the counters; the
+plot shows the CPU time of each case against the number of scenes.
+"""
+import json
+import sys
+from collections import OrderedDict
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    cases = OrderedDict()
+    for bench in data["benchmarks"]:
+        parts = bench["name"].split("/")
+        case, arg = parts[0], int(parts[1])
+        cases.setdefault(case, OrderedDict())[arg] = bench
+    return data["context"], cases
+
+
+# Cases whose argument is not a number of scenes.
+NOT_SCENES = {"DrawFrame"}
+
+COUNTERS = ["refreshes", "tiles_in_view", "displays_created", "displays_live", "displays_enabled",
+            "rss_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds"]
+
+
+def table(context, cases):
+    print(f"Run {context.get('date', '')} on {context.get('num_cpus', '?')} CPUs at "
+          f"{context.get('mhz_per_cpu', '?')} MHz, load average {context.get('load_avg', '?')}.")
+    print()
+    print("| case | scenes | CPU ms | wall ms | counters |")
+    print("|---|---:|---:|---:|---|")
+    for case, runs in cases.items():
+        for arg, bench in runs.items():
+            if "error_message" in bench:
+                print(f"| {case} | {arg} | error | | {bench['error_message']} |")
+                continue
+            counters = ", ".join(f"{c} {bench[c]:g}" for c in COUNTERS if c in bench)
+            label = f" ({bench['label']})" if bench.get("label") else ""
+            scenes = "2" if case in NOT_SCENES else str(arg)
+            print(f"| {case}{label} | {scenes} | {bench['cpu_time']:.3f} | {bench['real_time']:.3f} | {counters} |")
+
+
+def goals(cases):
+    def cpu(case, scenes):
+        bench = cases.get(case, {}).get(scenes)
+        return None if bench is None or "error_message" in bench else bench["cpu_time"]
+
+    def line(goal, value, limit, unit=""):
+        if value is None or limit is None:
+            print(f"| {goal} | not measured | | |")
+            return
+        verdict = "met" if value <= limit else f"missed by {value / limit:.2f}x"
+        print(f"| {goal} | {value:.3f}{unit} | {limit:.3f}{unit} | {verdict} |")
+
+    print()
+    print("| goal | measured | limit | verdict |")
+    print("|---|---:|---:|---|")
+    first = cpu("FirstBuild", 500)
+    nothing = cpu("NothingChanged", 500)
+    line("nothing changed @500 <= first build @500 / 100", nothing, first / 100 if first else None, " ms")
+    line("program changed @500 <= 2 x nothing changed @500", cpu("ProgramChanged", 500),
+         2 * nothing if nothing else None, " ms")
+    for case in cases:
+        if case in NOT_SCENES:
+            continue
+        at500, at1000 = cpu(case, 500), cpu(case, 1000)
+        line(f"{case} @1000 <= 2.2 x @500", at1000, 2.2 * at500 if at500 else None, " ms")
+    for counter, goal in (("displays_created", "displays created = tiles in view (first build)"),
+                          ("displays_enabled", "displays enabled = tiles in view (every case)")):
+        runs = [b for case, r in cases.items() if case not in NOT_SCENES for b in r.values() if counter in b]
+        equal = sum(1 for b in runs if b[counter] == b["tiles_in_view"])
+        verdict = "met" if runs and equal == len(runs) else "missed"
+        print(f"| {goal} | equal in {equal} of {len(runs)} runs | | {verdict} |")
+    draw = cases.get("DrawFrame", {})
+    if 0 in draw and 1 in draw:
+        line("draw p99 while rebinding <= 2 x median alone", draw[1]["frame_us_p99"],
+             2 * draw[0]["frame_us_median"], " us")
+
+
+def plot(cases, path):
+    fig, ax = plt.subplots(figsize=(9, 6))
+    markers = "os^vD<>px*"
+    for index, (case, runs) in enumerate(cases.items()):
+        if case in NOT_SCENES:
+            continue
+        points = [(arg, b["cpu_time"]) for arg, b in runs.items() if "error_message" not in b]
+        if len(points) < 2:
+            continue
+        xs, ys = zip(*points)
+        ax.plot(xs, ys, marker=markers[index % len(markers)], color=plt.cm.tab20(index), label=case)
+    ax.set_xscale("log")
+    ax.set_yscale("log")
+    ax.set_xlabel("scenes")
+    ax.set_ylabel("CPU time of the user-interface thread per event, ms")
+    ax.set_title("Scene grid: cost of each host event or user action until the event loop is idle")
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path, dpi=100)
+
+
+def main():
+    context, cases = load(sys.argv[1])
+    table(context, cases)
+    goals(cases)
+    plot(cases, sys.argv[2])
+
+
+if __name__ == "__main__":
+    main()

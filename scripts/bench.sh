@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks of the scene grid, then writes the table of
+# results and the plot of refresh cost against the number of scenes.
+# Usage: scripts/bench.sh [BUILD_DIR] [extra vantelo_bench arguments...]
+# Results: BUILD_DIR/bench/results.json (Google Benchmark's JSON),
+# BUILD_DIR/bench/results.md (the table), BUILD_DIR/bench/refresh-cost.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+shift || true
+export CCACHE_BASEDIR="$root"
+
+"$root/scripts/setup.sh" "$build"
+# The plot is drawn with Debian's matplotlib.
+# Debian's own Python, which Debian's matplotlib belongs to.
+python=/usr/bin/python3
+if ! "$python" -c 'import matplotlib' 2>/dev/null; then
+	sudo_cmd=()
+	[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+	export DEBIAN_FRONTEND=noninteractive
+	"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-matplotlib >/dev/null ||
+		{ "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-matplotlib >/dev/null; }
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vantelo_bench
+
+out="$build/bench"
+echo "bench: running (the host's log goes to $out/log.txt)"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$out/vantelo_bench" --benchmark_out="$out/results.json" \
+	--benchmark_out_format=json "$@" 2>"$out/log.txt"
+"$python" "$root/bench/report.py" "$out/results.json" "$out/refresh-cost.png" >"$out/results.md"
+echo "bench: table in $out/results.md, plot in $out/refresh-cost.png"
