@@ -151,8 +151,8 @@ void ScriptRunner::start(std::function<void(int)> whenFinished)
 			finish(1);
 			return;
 		}
-		if (QMainWindow *window = host.mainWindow())
-			[[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window, 2000);
+		if (QMainWindow *window = host.mainWindow()) [[maybe_unused]]
+			const bool exposed = QTest::qWaitForWindowExposed(window, 2000);
 		activateWindow();
 		settle();
 		step();
@@ -561,4 +561,3 @@ bool ScriptRunner::quit(const QStringList &)
 	ended = true;
 	return true;
 }
-
