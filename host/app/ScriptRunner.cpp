@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 struct ScriptRunner::Command {
@@ -151,8 +152,8 @@ void ScriptRunner::start(std::function<void(int)> whenFinished)
 			finish(1);
 			return;
 		}
-		if (QMainWindow *window = host.mainWindow())
-			[[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window, 2000);
+		if (QMainWindow *window = host.mainWindow()) [[maybe_unused]]
+			const bool exposed = QTest::qWaitForWindowExposed(window, 2000);
 		activateWindow();
 		settle();
 		step();
@@ -561,4 +562,3 @@ bool ScriptRunner::quit(const QStringList &)
 	ended = true;
 	return true;
 }
-

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace standin::frontend {
 

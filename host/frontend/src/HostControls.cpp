@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace standin::frontend {
 
 HostControls::HostControls(QMainWindow *window_, HostControlHooks hooks_) : window(window_), hooks(std::move(hooks_))
