@@ -97,6 +97,9 @@ public:
 	void switchCollection(const std::string &name); // cleanup, load (saving false), changed
 	// The module's object under `key` as last written to the collection file, as JSON text; empty if none.
 	std::string savedModuleData(const std::string &collection, const std::string &key) const;
+	// Hands `modules` to the save callbacks (saving false), as loading a
+	// collection does with the modules' data read from its file.
+	void loadModuleData(obs_data_t *modules);
 	// Writes an object (JSON text) under `key` into a collection file (creating it), for tests.
 	void writeModuleData(const std::string &collection, const std::string &key, const std::string &json);
 
