@@ -107,15 +107,15 @@ TEST_F(SurfaceTest, ASceneTheHostLetsGoLivesUntilTheSurfaceLetsGo)
 	obs_display_t *display = onlyDisplay();
 	ASSERT_NE(display, nullptr);
 
+	standin::removeSource(scene);
+	standin::hostRelease(scene);
+	EXPECT_EQ(standin::refCount(scene), 1) << "only the surface holds it";
 	FlatOutRenderer renderer;
 	const auto twoMoreFrames = [&renderer] {
 		const long target = renderer.framesRendered() + 2;
 		while (renderer.framesRendered() < target)
 			std::this_thread::yield();
 	};
-	standin::removeSource(scene);
-	standin::hostRelease(scene);
-	EXPECT_EQ(standin::refCount(scene), 1) << "only the surface holds it";
 	twoMoreFrames();
 	EXPECT_EQ(standin::displayInfo(display).lastDraw.sourceName, "Going");
 
