@@ -30,7 +30,7 @@ sudo_cmd=()
 # --- Debian packages -----------------------------------------------------------
 required=(
 	cmake g++ make ninja-build pkg-config ccache
-	qt6-base-dev qt6-base-dev-tools
+	qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
 	libsimde-dev libx11-dev
 	libgtest-dev libgmock-dev googletest libbenchmark-dev
 	xvfb xauth x11-utils

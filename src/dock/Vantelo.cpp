@@ -27,6 +27,13 @@ void addMode(QComboBox *combo, const char *key, DockMode mode)
 	combo->addItem(moduleText(key), static_cast<int>(mode));
 }
 
+// A stored "mode" is a 64-bit number: only 0 to 3 are modes, and anything else,
+// however large, is none (the grid), never a mode by narrowing.
+int storedMode(long long stored)
+{
+	return stored >= FollowProgram && stored <= AllScenes ? static_cast<int>(stored) : AllScenes;
+}
+
 } // namespace
 
 Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
@@ -77,6 +84,11 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	layout->addWidget(preview, 1);
 	layout->addWidget(scrollArea, 1);
 	layout->addWidget(statusLabel, 0);
+	// Qt gives the preview's siblings native windows too; like the preview, they
+	// must not turn the dock and the host's Scenes panel into native windows.
+	for (QWidget *sibling : {static_cast<QWidget *>(modeCombo), static_cast<QWidget *>(fixedSceneCombo),
+				 static_cast<QWidget *>(scrollArea), static_cast<QWidget *>(statusLabel)})
+		sibling->setAttribute(Qt::WA_DontCreateNativeAncestors);
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
@@ -104,11 +116,12 @@ void Vantelo::updateView()
 	if (!active)
 		return;
 
+	// While waiting for a collection only the status line, with the waiting text, shows.
 	const int mode = currentMode();
-	fixedSceneCombo->setVisible(mode == FixedScene);
-	preview->setVisible(mode != AllScenes);
-	statusLabel->setVisible(mode != AllScenes);
-	scrollArea->setVisible(mode == AllScenes);
+	fixedSceneCombo->setVisible(ready && mode == FixedScene);
+	preview->setVisible(ready && mode != AllScenes);
+	statusLabel->setVisible(!ready || mode != AllScenes);
+	scrollArea->setVisible(ready && mode == AllScenes);
 
 	if (mode != AllScenes && !tiles.isEmpty())
 		clearTiles();
@@ -223,6 +236,7 @@ void Vantelo::resetToWaiting()
 	const QSignalBlocker fixedBlocker(fixedSceneCombo);
 	fixedSceneCombo->clear();
 	statusLabel->setText(moduleText("Waiting"));
+	updateView();
 }
 
 void Vantelo::shutdown()
@@ -275,7 +289,7 @@ void Vantelo::loadState(obs_data_t *saveData)
 
 	int mode = AllScenes;
 	if (state && obs_data_get_int(state, "schema") >= 2)
-		mode = static_cast<int>(obs_data_get_int(state, "mode"));
+		mode = storedMode(obs_data_get_int(state, "mode"));
 	selectMode(mode);
 
 	fixedSceneUuid = state ? QString::fromUtf8(obs_data_get_string(state, "fixed_scene_uuid")) : QString();

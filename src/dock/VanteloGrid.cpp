@@ -169,10 +169,19 @@ void Vantelo::updateTileVisibility()
 		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
 }
 
+// The grid may end inside an event that a tile's own native window is still
+// delivering (a right-click on its preview whose menu leaves the view), so the
+// tiles stop rendering and leave the grid at once and are deleted only once
+// control is back in the event loop.
 void Vantelo::clearTiles()
 {
 	tileOrder.clear();
-	qDeleteAll(tiles);
+	for (SceneTile *tile : std::as_const(tiles)) {
+		tile->hide();
+		gridLayout->removeWidget(tile);
+		tile->previewSurface()->destroyDisplay();
+		tile->deleteLater();
+	}
 	tiles.clear();
 	columnCount = 0;
 	layoutWidth = -1;

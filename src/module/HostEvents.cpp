@@ -14,10 +14,11 @@
 namespace {
 
 // Renames arrive on whatever thread renames a source, while the user-interface
-// thread may be tearing the module down. The rename handler never reads the Qt
-// handles; it posts through this gate, which the user-interface thread closes
-// (under the same lock) before the dock is deleted, so a post either completes
-// while the dock is whole (and Qt drops it with the dock) or finds the gate shut.
+// thread may be deleting the dock: at teardown, or with the host's main window.
+// The rename handler never reads the Qt handles; it posts through this gate,
+// which closes (under the same lock) as the dock's destruction begins, however
+// it is destroyed. A post either completes while the dock is whole, and Qt
+// drops it with the dock's other posted events, or finds the gate shut.
 std::mutex renameGateMutex;
 Vantelo *renameTarget = nullptr;
 
@@ -64,7 +65,7 @@ void onExit()
 		std::lock_guard<std::mutex> lock(renameGateMutex);
 		shuttingDown = true;
 	}
-	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onSourceRename, nullptr);
+	endHostRegistrations(true);
 	teardownPlugin();
 }
 
@@ -72,8 +73,17 @@ void onExit()
 
 void setRenameTarget(Vantelo *dock)
 {
-	std::lock_guard<std::mutex> lock(renameGateMutex);
-	renameTarget = dock;
+	{
+		std::lock_guard<std::mutex> lock(renameGateMutex);
+		renameTarget = dock;
+	}
+	// QWidget emits destroyed before it deletes its children and drops its posted events.
+	if (dock)
+		QObject::connect(dock, &QObject::destroyed, [dock] {
+			std::lock_guard<std::mutex> lock(renameGateMutex);
+			if (renameTarget == dock)
+				renameTarget = nullptr;
+		});
 }
 
 void onFrontendEvent(enum obs_frontend_event event, void *)

@@ -8,5 +8,6 @@ void onFrontendEvent(enum obs_frontend_event event, void *privateData);
 void onSourceRename(void *privateData, calldata_t *callData);
 
 // The dock that renames may post to, or null. Set on the user-interface thread
-// right after the dock is created, and cleared there before the dock is deleted.
+// right after the dock is created; cleared there as the dock is destroyed,
+// whoever destroys it.
 void setRenameTarget(Vantelo *dock);

@@ -1,4 +1,5 @@
 #include "HostEvents.hpp"
+#include "HostRegistrations.hpp"
 #include "ModuleState.hpp"
 #include "ModuleText.hpp"
 #include "SavedState.hpp"
@@ -11,6 +12,8 @@
 #include <obs-module.h>
 
 #include <QAbstractItemModel>
+
+#include <memory>
 
 // The interface version this module is built for (33.0.0), whatever version
 // the development headers at hand carry.
@@ -28,6 +31,8 @@ OBS_MODULE_AUTHOR("Vantelo contributors")
 QPointer<Vantelo> dockInstance;
 QPointer<ScenePanel> scenePanel;
 std::atomic<bool> shuttingDown{false};
+
+static std::unique_ptr<HostRegistrations> hostRegistrations;
 
 const char *obs_module_name(void)
 {
@@ -73,10 +78,7 @@ bool obs_module_load(void)
 	scenePanel->onLivePreviewChanged = onLivePreviewChanged;
 	connectSceneModel(scenePanel->sceneModel(), dock);
 	setRenameTarget(dock);
-
-	obs_frontend_add_event_callback(onFrontendEvent, nullptr);
-	obs_frontend_add_save_callback(onSaveOrLoad, nullptr);
-	signal_handler_connect(obs_get_signal_handler(), "source_rename", onSourceRename, nullptr);
+	hostRegistrations = std::make_unique<HostRegistrations>();
 
 	blog(LOG_INFO, "[Vantelo] " VANTELO_VERSION " integrated with the Scenes panel");
 	return true;
@@ -87,10 +89,15 @@ void obs_module_unload(void)
 	if (shuttingDown)
 		return;
 
-	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onSourceRename, nullptr);
-	obs_frontend_remove_event_callback(onFrontendEvent, nullptr);
-	obs_frontend_remove_save_callback(onSaveOrLoad, nullptr);
+	endHostRegistrations(false);
 	teardownPlugin();
+}
+
+void endHostRegistrations(bool hostExiting)
+{
+	if (hostRegistrations && hostExiting)
+		hostRegistrations->leaveFrontendCallbacksAtExit();
+	hostRegistrations.reset();
 }
 
 void teardownPlugin()
@@ -104,7 +111,6 @@ void teardownPlugin()
 	}
 
 	if (dockInstance) {
-		setRenameTarget(nullptr);
 		dockInstance->shutdown();
 		if (dockInstance)
 			delete dockInstance.data();

@@ -17,6 +17,11 @@ extern QPointer<ScenePanel> scenePanel;
 // makes no call to the host.
 extern std::atomic<bool> shuttingDown;
 
+// Ends the module's host registrations (HostRegistrations): at unload all of
+// them; at the host's exit the rename connection only, the frontend callbacks
+// staying with the host. Safe when they have ended already.
+void endHostRegistrations(bool hostExiting);
+
 // Deletes the panel (handing the Scenes panel back to the host), then shuts the
 // dock down and deletes it. Safe when either is already gone, and a second time.
 void teardownPlugin();

@@ -1,11 +1,16 @@
 #include "preview/PreviewSurface.hpp"
 
-#if defined(__linux__) || defined(__FreeBSD__)
-#include <obs-nix-platform.h>
-#endif
-
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWindow>
+
+#if defined(__linux__) || defined(__FreeBSD__)
+#include <obs-nix-platform.h>
+#if QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
+#endif
+#endif
 
 #include <algorithm>
 
@@ -13,18 +18,38 @@ namespace {
 
 constexpr uint32_t backgroundColor = 0xff181818;
 
-// The host's window description of a native window, as the host's own Qt
-// displays fill it.
-gs_window nativeWindow(WId id)
+// The host's description of a native window, filled as the host's own Qt
+// displays fill it. False when the platform gives nothing the host's graphics
+// can draw into; no display is made then.
+bool describeWindow(QWindow *window, gs_window &description)
 {
-	gs_window window = {};
+	if (!window)
+		return false;
 #if defined(_WIN32)
-	window.hwnd = reinterpret_cast<void *>(id);
+	description.hwnd = reinterpret_cast<void *>(window->winId());
+#elif defined(__APPLE__)
+	description.view = reinterpret_cast<id>(window->winId());
 #elif defined(__linux__) || defined(__FreeBSD__)
-	window.id = static_cast<uint32_t>(id);
-	window.display = obs_get_nix_platform_display();
+	switch (obs_get_nix_platform()) {
+	case OBS_NIX_PLATFORM_X11_EGL:
+		description.id = static_cast<uint32_t>(window->winId());
+		description.display = obs_get_nix_platform_display();
+		break;
+	case OBS_NIX_PLATFORM_WAYLAND: {
+		// The back end draws into the window's wl_surface, carried in `display`.
+#if QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
+		QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+		description.display = native ? native->nativeResourceForWindow("surface", window) : nullptr;
+#else
+		description.display = reinterpret_cast<void *>(window->winId());
 #endif
-	return window;
+		return description.display != nullptr;
+	}
+	default:
+		return false;
+	}
+#endif
+	return true;
 }
 
 } // namespace
@@ -35,16 +60,18 @@ PreviewSurface::PreviewSurface(QWidget *parent) : QWidget(parent)
 	setAttribute(Qt::WA_PaintOnScreen);
 	setAttribute(Qt::WA_NoSystemBackground);
 	setAttribute(Qt::WA_OpaquePaintEvent);
+	// Only this widget gets a native window: its ancestors (the host's Scenes
+	// panel among them) stay plain widgets, as above the host's own displays.
+	setAttribute(Qt::WA_DontCreateNativeAncestors);
 	setAttribute(Qt::WA_NativeWindow);
 	setMinimumSize(160, 90);
 	setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+// The source reference goes with its holder, after the display.
 PreviewSurface::~PreviewSurface()
 {
 	destroyDisplay();
-	obs_source_release(source);
-	source = nullptr;
 }
 
 QPaintEngine *PreviewSurface::paintEngine() const
@@ -64,9 +91,11 @@ void PreviewSurface::createDisplay()
 	if (closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
 		return;
 
-	const QSize size = displaySize(this->size());
+	winId(); // makes the native window
 	gs_init_data info = {};
-	info.window = nativeWindow(winId());
+	if (!describeWindow(windowHandle(), info.window))
+		return;
+	const QSize size = displaySize(this->size());
 	info.cx = static_cast<uint32_t>(size.width());
 	info.cy = static_cast<uint32_t>(size.height());
 	info.num_backbuffers = 0;
@@ -86,8 +115,7 @@ void PreviewSurface::destroyDisplay()
 	if (display) {
 		// The graphics thread must be done with this surface before the display goes.
 		obs_display_remove_draw_callback(display, drawCallback, this);
-		obs_display_destroy(display);
-		display = nullptr;
+		display = nullptr; // destroys it
 	}
 	setSource(nullptr, false);
 }
@@ -113,41 +141,37 @@ void PreviewSurface::setDisplayEnabled(bool enabled)
 // to a showing count of zero.
 void PreviewSurface::setSource(obs_source_t *newSource, bool program)
 {
+	OBSSourceAutoRelease handedOver = newSource;
 	const bool show = newSource && !program && isVisible() && displayEnabled;
 
 	{
 		std::lock_guard<std::mutex> lock(sourceMutex);
-		if (source == newSource && renderProgram == program && showing == show) {
-			obs_source_release(newSource);
+		if (source == newSource && renderProgram == program && showing == show)
 			return;
-		}
 	}
 
 	if (show)
 		obs_source_inc_showing(newSource);
 
-	obs_source_t *old;
+	// Declared after handedOver, so released before it.
+	OBSSourceAutoRelease old;
 	bool oldShowing;
 	{
 		std::lock_guard<std::mutex> lock(sourceMutex);
 		old = obs_source_get_ref(source);
 		oldShowing = showing;
-		obs_source_t *previous = source;
-		source = obs_source_get_ref(newSource);
-		obs_source_release(previous);
+		source = obs_source_get_ref(newSource); // releases the previous one, never the last
 		renderProgram = program;
 		showing = show;
 	}
 
 	if (old && oldShowing)
 		obs_source_dec_showing(old);
-	obs_source_release(old);
-	obs_source_release(newSource);
 }
 
 void PreviewSurface::updateShowing()
 {
-	obs_source_t *current;
+	OBSSourceAutoRelease current;
 	bool program;
 	{
 		std::lock_guard<std::mutex> lock(sourceMutex);
@@ -155,7 +179,6 @@ void PreviewSurface::updateShowing()
 		program = renderProgram;
 	}
 	setSource(obs_source_get_ref(current), program);
-	obs_source_release(current);
 }
 
 /* ---- Widget events --------------------------------------------------------- */
@@ -207,34 +230,29 @@ void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
 	auto *surface = static_cast<PreviewSurface *>(data);
 
 	// Only a reference and the flag are taken under the lock; the frame is
-	// drawn on this reference even if the surface is rebound meanwhile.
-	obs_source_t *drawn;
+	// drawn on this reference even if the surface is rebound meanwhile. It is
+	// released last, after the graphics state is restored.
+	OBSSourceAutoRelease drawn;
 	bool program;
 	{
 		std::lock_guard<std::mutex> lock(surface->sourceMutex);
 		drawn = obs_source_get_ref(surface->source);
 		program = surface->renderProgram;
 	}
-	if (!drawn || cx == 0 || cy == 0) {
-		obs_source_release(drawn);
+	if (!drawn || cx == 0 || cy == 0)
 		return;
-	}
 
 	uint32_t sourceWidth = obs_source_get_width(drawn);
 	uint32_t sourceHeight = obs_source_get_height(drawn);
 	if (program) {
 		obs_video_info ovi = {};
-		if (!obs_get_video_info(&ovi)) {
-			obs_source_release(drawn);
+		if (!obs_get_video_info(&ovi))
 			return;
-		}
 		sourceWidth = ovi.base_width;
 		sourceHeight = ovi.base_height;
 	}
-	if (sourceWidth == 0 || sourceHeight == 0) {
-		obs_source_release(drawn);
+	if (sourceWidth == 0 || sourceHeight == 0)
 		return;
-	}
 
 	// Fit inside the display, centred, with bars of background colour.
 	const double scale = std::min(double(cx) / double(sourceWidth), double(cy) / double(sourceHeight));
@@ -256,5 +274,4 @@ void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
 	gs_set_linear_srgb(previousLinearSrgb);
 	gs_projection_pop();
 	gs_viewport_pop();
-	obs_source_release(drawn);
 }

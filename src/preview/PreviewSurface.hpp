@@ -1,6 +1,6 @@
 #pragma once
 
-#include <obs.h>
+#include <obs.hpp>
 
 #include <QWidget>
 
@@ -39,9 +39,9 @@ private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
 	QSize displaySize(const QSize &widgetSize) const;
 
-	obs_display_t *display = nullptr;
+	OBSDisplay display;
 	std::mutex sourceMutex;
-	obs_source_t *source = nullptr;
+	OBSSourceAutoRelease source;
 	bool renderProgram = false;
 	bool showing = false;
 	bool closing = false;

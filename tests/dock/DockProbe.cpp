@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -58,8 +59,13 @@ std::vector<QFrame *> DockProbe::tiles() const
 {
 	if (!dock)
 		return {};
-	QList<QFrame *> found = dock->findChildren<QFrame *>(QStringLiteral("sceneTile"));
-	std::vector<QFrame *> ordered(found.begin(), found.end());
+	// A tile the grid has let go of (out of its layout, hidden, waiting for the
+	// event loop to delete it) is no tile of the grid any more.
+	const QList<QFrame *> found = dock->findChildren<QFrame *>(QStringLiteral("sceneTile"));
+	QGridLayout *layout = grid();
+	std::vector<QFrame *> ordered;
+	std::copy_if(found.begin(), found.end(), std::back_inserter(ordered),
+		     [layout](QFrame *tile) { return layout && layout->indexOf(tile) >= 0; });
 	std::sort(ordered.begin(), ordered.end(), [](QFrame *a, QFrame *b) {
 		const QPoint pa = a->pos(), pb = b->pos();
 		return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();

@@ -31,7 +31,7 @@ struct DockProbe {
 	static DockProbe find(QWidget *root, const QString &modeName, const QString &fixedName);
 	bool complete() const;
 
-	// Every tile, in reading order of the grid (row by row).
+	// Every tile in the grid, in reading order (row by row).
 	std::vector<QFrame *> tiles() const;
 	// The tile whose tooltip (the full scene name) is `sceneName`, or null.
 	QFrame *tile(const QString &sceneName) const;

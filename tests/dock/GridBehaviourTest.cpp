@@ -1,21 +1,25 @@
 // The all-scenes grid through the real module: tiles that live across
 // refreshes, their marks, clicks on them, and rendering only what is in view.
 #include "DockHostTest.hpp"
+#include "PopupWatcher.hpp"
 
 #include <standin/ObsStandin.hpp>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QFrame>
 #include <QGridLayout>
 #include <QImage>
 #include <QMainWindow>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -273,6 +277,62 @@ TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 
 	EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	EXPECT_TRUE(host().eventsSent().empty());
+}
+
+// A right-click on a tile's preview opens the panel's menu from inside the
+// event that the tile's own native window is delivering; choosing the host's
+// list there ends the grid. When the switch returns, nothing of the grid may
+// render or hold a scene, and the tile must still be there for the event that
+// is running; it goes once control is back in the event loop.
+TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
+{
+	processEvents();
+	QPointer<QFrame> tile = tileOf("Scene 2");
+	QWidget *surface = tileSurface(tile);
+	QPointer<QWindow> window = surface->windowHandle();
+	ASSERT_TRUE(window);
+	ASSERT_TRUE(rendering(surface));
+	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
+
+	struct AtSwitch {
+		bool tileAlive = false, tileHidden = false;
+		int gridItems = -1, tileDisplays = -1, enabledDisplays = -1;
+		long showing = -1;
+	} seen;
+	PopupWatcher watcher([&](QMenu *menu) {
+		PopupWatcher::choose(menu, host().listModeAction());
+		seen.tileAlive = !tile.isNull() && !window.isNull();
+		seen.tileHidden = tile && tile->isHidden();
+		seen.gridItems = probe.grid()->count();
+		seen.tileDisplays = 0;
+		for (const QPointer<QFrame> &each : before)
+			seen.tileDisplays += each && displayOf(tileSurface(each)) != nullptr;
+		seen.enabledDisplays = 0;
+		for (const standin::DisplayInfo &info : standin::displays())
+			seen.enabledDisplays += info.enabled;
+		seen.showing = 0;
+		for (obs_source_t *each : host().scenes())
+			seen.showing += standin::showingCount(each);
+	});
+	const QPoint at(surface->width() / 2, surface->height() / 2);
+	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+	if (window)
+		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+
+	ASSERT_EQ(watcher.menusOpened(), 1);
+	EXPECT_TRUE(seen.tileAlive) << "the tile was deleted inside its own event";
+	EXPECT_TRUE(seen.tileHidden);
+	EXPECT_EQ(seen.gridItems, 0);
+	EXPECT_EQ(seen.tileDisplays, 0);
+	EXPECT_EQ(seen.enabledDisplays, 0);
+	EXPECT_EQ(seen.showing, 0);
+	EXPECT_TRUE(host().sceneList()->isVisible());
+	EXPECT_FALSE(probe.dock->isVisible());
+
+	processEvents();
+	for (const QPointer<QFrame> &gone : before)
+		EXPECT_TRUE(gone.isNull());
+	EXPECT_TRUE(probe.tiles().empty());
 }
 
 TEST_F(Grid, ClickOnARemovedSceneChangesNothing)

@@ -7,9 +7,11 @@
 #include <obs-frontend-api.h>
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -262,6 +264,54 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 	EXPECT_EQ(host().saveRequests(), 2);
 	obs_frontend_save();
 	EXPECT_EQ(savedString("fixed_scene_uuid"), fixedUuid);
+}
+
+// Each preview is a native window of its own; the widgets above it, up to the
+// host's main window (the host's Scenes panel among them), stay plain widgets,
+// as they do above the host's own displays. (Qt itself gives the siblings of a
+// native widget native windows: the grid's scroll area, beside the panel's own
+// preview, is one; it must not turn the widgets above it native in turn.)
+namespace {
+
+bool besidePreview(QWidget *widget)
+{
+	const QList<QWidget *> siblings =
+		widget->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+	return std::any_of(siblings.begin(), siblings.end(), [widget](QWidget *sibling) {
+		return sibling != widget && sibling->testAttribute(Qt::WA_PaintOnScreen);
+	});
+}
+
+} // namespace
+
+TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
+{
+	for (Mode mode : {AllScenes, FollowProgram}) {
+		SCOPED_TRACE(static_cast<int>(mode));
+		if (mode != AllScenes) {
+			chooseItem(probe.modeCombo, modeIndex(mode));
+			processEvents();
+		}
+		std::vector<QWidget *> surfaces;
+		if (mode == AllScenes) {
+			for (QFrame *tile : probe.tiles())
+				surfaces.push_back(tileSurface(tile));
+		} else {
+			surfaces.push_back(probe.preview);
+		}
+		ASSERT_FALSE(surfaces.empty());
+		for (QWidget *surface : surfaces) {
+			ASSERT_NE(surface->internalWinId(), 0u) << "a shown preview has no native window";
+			for (QWidget *above = surface->parentWidget(); above && !above->isWindow();
+			     above = above->parentWidget()) {
+				if (besidePreview(above))
+					continue;
+				EXPECT_FALSE(above->testAttribute(Qt::WA_NativeWindow))
+					<< above->metaObject()->className();
+				EXPECT_EQ(above->internalWinId(), 0u) << above->metaObject()->className();
+			}
+		}
+	}
 }
 
 TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)

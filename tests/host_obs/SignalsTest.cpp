@@ -2,6 +2,8 @@
 // disconnection from within a handler and from another thread.
 #include <standin/ObsStandin.hpp>
 
+#include <obs.hpp>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,6 +101,38 @@ TEST(Signals, AHandlerMayDisconnectItself)
 	EXPECT_EQ(other.calls, 2); // the handler after it still runs
 
 	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onRename, &other);
+	standin::hostRelease(scene);
+}
+
+// obs.hpp's OBSSignal connects through signal_handler_connect_ref: as in
+// libobs, each such connect is an entry of its own, a plain connect of a pair
+// already connected adds nothing, and each disconnect removes one entry.
+TEST(Signals, ConnectRefAddsAnEntryEachTimeAndOBSSignalRemovesItsOwn)
+{
+	signal_handler_t *handler = obs_get_signal_handler();
+	obs_source_t *scene = standin::createScene("Ref");
+	RenameSeen seen;
+	const long before = standin::outstanding().signalConnections;
+	signal_handler_connect_ref(handler, "source_rename", onRename, &seen);
+	signal_handler_connect_ref(handler, "source_rename", onRename, &seen);
+	signal_handler_connect(handler, "source_rename", onRename, &seen);
+	EXPECT_EQ(standin::outstanding().signalConnections, before + 2);
+	standin::renameSource(scene, "Ref 2");
+	EXPECT_EQ(seen.calls, 2);
+
+	signal_handler_disconnect(handler, "source_rename", onRename, &seen);
+	EXPECT_EQ(standin::outstanding().signalConnections, before + 1);
+	{
+		OBSSignal connection(handler, "source_rename", onRename, &seen);
+		EXPECT_EQ(standin::outstanding().signalConnections, before + 2);
+	}
+	EXPECT_EQ(standin::outstanding().signalConnections, before + 1);
+	standin::renameSource(scene, "Ref 3");
+	EXPECT_EQ(seen.calls, 3);
+	signal_handler_disconnect(handler, "source_rename", onRename, &seen);
+	EXPECT_EQ(standin::outstanding().signalConnections, before);
+	standin::renameSource(scene, "Ref 4");
+	EXPECT_EQ(seen.calls, 3);
 	standin::hostRelease(scene);
 }
 

@@ -5,8 +5,13 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QListWidget>
+#include <QScrollArea>
 
 #include <atomic>
 #include <thread>
@@ -60,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostEventsTest, OtherEventsDoNothing)
 {
 	const int before = frontendCalls();
-	for (obs_frontend_event event : {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_PROFILE_CHANGED,
-					 OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING, OBS_FRONTEND_EVENT_THEME_CHANGED})
+	for (obs_frontend_event event :
+	     {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_PROFILE_CHANGED,
+	      OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING, OBS_FRONTEND_EVENT_THEME_CHANGED})
 		host().sendEvent(event);
 	processEvents();
 	EXPECT_EQ(frontendCalls(), before);
@@ -97,6 +103,37 @@ TEST_F(HostEventsTest, CleanupWaitsAtOnceAndCollectionChangedWakesLater)
 	EXPECT_EQ(status(), waitingText);
 	processEvents();
 	EXPECT_EQ(status(), QString::fromUtf8(obs_source_get_name(host().programScene())));
+}
+
+// Whatever the mode before the cleanup, the waiting panel shows its waiting
+// text and nothing else (no stale preview, fixed-scene box or grid) until the
+// next collection is ready, also across late updates and a switch of the view.
+TEST_F(HostEventsTest, WhileWaitingOnlyTheWaitingTextShows)
+{
+	for (int mode : {3, 0, 2}) {
+		SCOPED_TRACE(mode);
+		chooseMode(mode);
+		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
+		const auto expectWaiting = [&] {
+			EXPECT_EQ(status(), waitingText);
+			EXPECT_TRUE(dock.statusLabel->isVisible());
+			EXPECT_FALSE(dock.preview->isVisible());
+			EXPECT_FALSE(dock.fixedCombo->isVisible());
+			EXPECT_FALSE(dock.scrollArea->isVisible());
+		};
+		expectWaiting();
+		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+		processEvents();
+		expectWaiting();
+		leaveLivePreview();
+		enterLivePreview();
+		expectWaiting();
+
+		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
+		processEvents();
+		EXPECT_TRUE(dock.scrollArea->isVisible()) << "the grid did not come back";
+		EXPECT_FALSE(dock.statusLabel->isVisible());
+	}
 }
 
 TEST_F(HostEventsTest, FinishedLoadingRestoresTheViewAtOnce)
@@ -192,4 +229,51 @@ TEST_F(HostEventsTest, RenamesFromAnotherThreadRaceTheExit)
 		processEvents();
 		standin::hostRelease(scene);
 	}
+}
+
+// Counts the queued calls delivered to an address where a deleted object
+// lived, and swallows them before they reach freed memory.
+class CallsToDeletedObject : public QObject {
+public:
+	explicit CallsToDeletedObject(const QObject *deleted) : deleted(deleted)
+	{
+		QCoreApplication::instance()->installEventFilter(this);
+	}
+	~CallsToDeletedObject() override { QCoreApplication::instance()->removeEventFilter(this); }
+	bool eventFilter(QObject *watched, QEvent *event) override
+	{
+		if (watched != deleted || event->type() != QEvent::MetaCall)
+			return false;
+		++calls;
+		return true;
+	}
+	int calls = 0;
+
+private:
+	const QObject *deleted;
+};
+
+// The host deletes its main window, and the panel with it, before it exits or
+// unloads the module: a rename from the user-interface thread or from any other
+// thread must then post nothing at all, and the exit that follows is clean.
+TEST_F(HostEventsTest, RenamesAfterTheHostDeletedThePanelReachNothing)
+{
+	obs_source_t *scene = standin::hostRef(host().scenes().at(0));
+	const QObject *panel = dock.dock.data();
+	delete host().mainWindow();
+	processEvents();
+	ASSERT_TRUE(dock.dock.isNull());
+
+	CallsToDeletedObject posted(panel);
+	const int before = frontendCalls();
+	for (int i = 0; i < 20; ++i) {
+		standin::renameSource(scene, i % 2 ? "Renamed here" : "Renamed back");
+		std::thread renamer([scene, i] { standin::renameSource(scene, i % 2 ? "Renamed there" : "Back"); });
+		renamer.join();
+		processEvents(1);
+	}
+	processEvents();
+	EXPECT_EQ(posted.calls, 0) << "renames posted to the deleted panel";
+	EXPECT_EQ(frontendCalls(), before);
+	standin::hostRelease(scene);
 }

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -32,7 +34,7 @@ int linesLike(int level, const std::string &text)
 	return count;
 }
 
-template<typename Fn> Fn entry(obs_module_t *module, const char *name)
+template <typename Fn> Fn entry(obs_module_t *module, const char *name)
 {
 	return reinterpret_cast<Fn>(standin::moduleSymbol(module, name));
 }
@@ -132,6 +134,52 @@ TEST_F(UntranslatedModuleTest, ShowsKeysWhereTextsAreMissing)
 	EXPECT_EQ(dock.modeCombo->itemText(0), QStringLiteral("AllScenes"));
 	EXPECT_EQ(dock.modeCombo->accessibleName(), QStringLiteral("Mode"));
 }
+
+/* ---- Locale files that are missing or malformed --------------------------- */
+
+// Whatever the module's locale files hold, it loads, and every text it cannot
+// find in them is shown as its key.
+struct LocaleCase {
+	const char *name;
+	const char *enUs; // the default locale's file; null: none
+	const char *locale;
+	const char *entry; // the live-preview entry's label
+};
+
+class LocaleFileTest : public ModuleHost, public ::testing::WithParamInterface<LocaleCase> {
+protected:
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = ModuleHost::hostOptions();
+		options.moduleDataPath = data.path().toStdString();
+		options.locale = GetParam().locale;
+		if (GetParam().enUs) {
+			QDir(data.path()).mkpath(QStringLiteral("locale"));
+			QFile file(data.filePath(QStringLiteral("locale/en-US.ini")));
+			if (file.open(QIODevice::WriteOnly))
+				file.write(QByteArray(GetParam().enUs));
+		}
+		return options;
+	}
+	QTemporaryDir data;
+};
+
+TEST_P(LocaleFileTest, LoadsAndFallsBackToKeys)
+{
+	EXPECT_EQ(livePreviewEntry()->text(), QString::fromUtf8(GetParam().entry));
+	EXPECT_EQ(dock.modeCombo->itemText(0), QStringLiteral("AllScenes"));
+	EXPECT_EQ(linesLike(LOG_INFO, "[Vantelo] 0.3.0 integrated with the Scenes panel"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Files, LocaleFileTest,
+	::testing::Values(LocaleCase{"NoFile", nullptr, "en-US", "LivePreviewMode"},
+			  LocaleCase{"Empty", "", "en-US", "LivePreviewMode"},
+			  LocaleCase{"NotText", "\x01\xff\xfe\x7f\n==\n=\"\"\n", "en-US", "LivePreviewMode"},
+			  LocaleCase{"NoEqualsSign", "LivePreviewMode \"Live\"\n", "en-US", "LivePreviewMode"},
+			  LocaleCase{"OneGoodLine", "garbage\n\"broken=\nLivePreviewMode=\"Live\"\n", "en-US", "Live"},
+			  LocaleCase{"UnknownLocaleUsesTheDefault", "LivePreviewMode=\"Live\"\n", "xx-XX", "Live"}),
+	[](const ::testing::TestParamInfo<LocaleCase> &info) { return std::string(info.param.name); });
 
 /* ---- Teardown --------------------------------------------------------------- */
 

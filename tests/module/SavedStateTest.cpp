@@ -10,6 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <obs.hpp>
+
+#include <functional>
+#include <ostream>
+#include <limits>
+
 namespace {
 
 const char *collection = "Untitled";
@@ -75,6 +81,141 @@ INSTANTIATE_TEST_SUITE_P(
 			  StoredCase{"Schema3", R"({"schema":3,"mode":1,"fixed_scene_uuid":"unknown-uuid"})", 1,
 				     "unknown-uuid"}),
 	[](const ::testing::TestParamInfo<StoredCase> &info) { return std::string(info.param.name); });
+
+/* ---- Saved state of the wrong kind ------------------------------------------ */
+
+// The module's object as a collection load hands it over, built with the host's
+// own data calls. Whatever its values, the panel loads a defined state, and its
+// next save writes that state back well formed.
+struct BadStateCase {
+	const char *name;
+	std::function<void(obs_data_t *)> fill; // puts the module's "vantelo" value into the modules' data
+	int mode;
+	std::string fixedScene; // as the next save writes it
+};
+
+namespace {
+
+// The module's object, filled by `fill`.
+std::function<void(obs_data_t *)> object(std::function<void(obs_data_t *)> fill)
+{
+	return [fill](obs_data_t *modules) {
+		OBSDataAutoRelease state = obs_data_create();
+		fill(state);
+		obs_data_set_obj(modules, "vantelo", state);
+	};
+}
+
+} // namespace
+
+void PrintTo(const BadStateCase &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class BadStoredStateTest : public ModuleHost, public ::testing::WithParamInterface<BadStateCase> {
+protected:
+	void load(const std::function<void(obs_data_t *)> &fill)
+	{
+		OBSDataAutoRelease modules = obs_data_create();
+		fill(modules);
+		host().loadModuleData(modules);
+	}
+};
+
+TEST_P(BadStoredStateTest, LoadsADefinedStateAndSavesItBackWellFormed)
+{
+	// A known state first, other than what the bad object gives.
+	load(object([](obs_data_t *state) {
+		obs_data_set_int(state, "schema", 2);
+		obs_data_set_int(state, "mode", 1);
+		obs_data_set_string(state, "fixed_scene_uuid", "before");
+	}));
+	ASSERT_EQ(currentMode(), 1);
+
+	load(GetParam().fill);
+	EXPECT_EQ(currentMode(), GetParam().mode);
+	EXPECT_EQ(host().saveRequests(), 0) << "loading asked the host to save";
+
+	host().requestSave();
+	const QJsonObject saved = parse(host().savedModuleData(collection, "vantelo"));
+	EXPECT_EQ(saved.value("schema").toInt(), 2);
+	EXPECT_EQ(saved.value("mode").toInt(-1), GetParam().mode);
+	EXPECT_EQ(saved.value("fixed_scene_uuid").toString().toStdString(), GetParam().fixedScene);
+	EXPECT_EQ(saved.size(), 3);
+}
+
+namespace {
+
+std::function<void(obs_data_t *)> withMode(std::function<void(obs_data_t *)> setMode)
+{
+	return object([setMode](obs_data_t *state) {
+		obs_data_set_int(state, "schema", 2);
+		setMode(state);
+	});
+}
+
+std::function<void(obs_data_t *)> withUuid(std::function<void(obs_data_t *)> setUuid)
+{
+	return object([setUuid](obs_data_t *state) {
+		obs_data_set_int(state, "schema", 2);
+		obs_data_set_int(state, "mode", 2);
+		setUuid(state);
+	});
+}
+
+const std::string longUuid(100000, 'a');
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+	WrongTypes, BadStoredStateTest,
+	::testing::Values(
+		// Only 0 to 3 are modes; any other number, however large, gives the grid.
+		BadStateCase{"ModeBeyondIntGivingFixed",
+			     withMode([](obs_data_t *s) { obs_data_set_int(s, "mode", (1LL << 32) + 2); }), 3, ""},
+		BadStateCase{"ModeBeyondIntGivingPreview",
+			     withMode([](obs_data_t *s) { obs_data_set_int(s, "mode", (1LL << 32) + 1); }), 3, ""},
+		BadStateCase{"ModeBelowIntGivingProgram",
+			     withMode([](obs_data_t *s) { obs_data_set_int(s, "mode", -(1LL << 32)); }), 3, ""},
+		BadStateCase{"ModeLowest", withMode([](obs_data_t *s) {
+				     obs_data_set_int(s, "mode", std::numeric_limits<long long>::min());
+			     }),
+			     3, ""},
+		BadStateCase{"ModeHighest", withMode([](obs_data_t *s) {
+				     obs_data_set_int(s, "mode", std::numeric_limits<long long>::max());
+			     }),
+			     3, ""},
+		BadStateCase{"ModeNegative", withMode([](obs_data_t *s) { obs_data_set_int(s, "mode", -1); }), 3, ""},
+		BadStateCase{"ModeHugeReal",
+			     withMode([](obs_data_t *s) { obs_data_set_double(s, "mode", 4294967298.0); }), 3, ""},
+		// A fraction is read as the host converts it, truncated: 1.5 is 1.
+		BadStateCase{"ModeFraction", withMode([](obs_data_t *s) { obs_data_set_double(s, "mode", 1.5); }), 1,
+			     ""},
+		// Text is no number: the host reads it as 0, as a missing mode.
+		BadStateCase{"ModeAsText", withMode([](obs_data_t *s) { obs_data_set_string(s, "mode", "3"); }), 0, ""},
+		BadStateCase{"SchemaAsText", object([](obs_data_t *s) {
+				     obs_data_set_string(s, "schema", "2");
+				     obs_data_set_int(s, "mode", 1);
+				     obs_data_set_string(s, "fixed_scene_uuid", "kept");
+			     }),
+			     3, "kept"},
+		// No object at all: the grid and no fixed scene, as for a new collection.
+		BadStateCase{"ObjectAsText", [](obs_data_t *m) { obs_data_set_string(m, "vantelo", "{}"); }, 3, ""},
+		// The fixed scene: a number or an empty text is no scene; any text is kept as given.
+		BadStateCase{"UuidAsNumber",
+			     withUuid([](obs_data_t *s) { obs_data_set_int(s, "fixed_scene_uuid", 42); }), 2, ""},
+		BadStateCase{"UuidEmpty",
+			     withUuid([](obs_data_t *s) { obs_data_set_string(s, "fixed_scene_uuid", ""); }), 2, ""},
+		BadStateCase{"UuidVeryLong", withUuid([](obs_data_t *s) {
+				     obs_data_set_string(s, "fixed_scene_uuid", longUuid.c_str());
+			     }),
+			     2, longUuid},
+		// Bytes that are no UTF-8 become replacement characters, saved back as UTF-8.
+		BadStateCase{"UuidInvalidUtf8",
+			     withUuid([](obs_data_t *s) { obs_data_set_string(s, "fixed_scene_uuid", "\xff\xfe-id"); }),
+			     2, "\xef\xbf\xbd\xef\xbf\xbd-id"}),
+	[](const ::testing::TestParamInfo<BadStateCase> &info) { return std::string(info.param.name); });
 
 using SavedStateTest = ModuleHost;
 
@@ -148,7 +289,8 @@ TEST_F(SavedStateTest, AFailedWriteIsLoggedOnceAndTheViewStillSwitches)
 	enterLivePreview();
 	int warnings = 0;
 	for (const standin::LogLine &line : standin::logLines())
-		warnings += line.level == LOG_WARNING && line.text == "[Vantelo] Could not save the scene layout preference";
+		warnings += line.level == LOG_WARNING &&
+			    line.text == "[Vantelo] Could not save the scene layout preference";
 	EXPECT_EQ(warnings, 1);
 	EXPECT_TRUE(dock.dock->isVisible());
 	standin::setConfigSaveFails(false);

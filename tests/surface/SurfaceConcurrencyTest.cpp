@@ -95,4 +95,38 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 	EXPECT_TRUE(left.clean()) << left.describe();
 }
 
+// The host removes a scene and drops every reference of its own while a
+// surface still shows it: the surface's reference keeps it whole and drawn,
+// with the graphics thread running, until the owner rebinds the surface; that
+// release destroys it, and no frame draws it afterwards.
+TEST_F(SurfaceTest, ASceneTheHostLetsGoLivesUntilTheSurfaceLetsGo)
+{
+	obs_source_t *scene = standin::createScene("Going");
+	PreviewSurface *surface = makeSurface({320, 180});
+	bind(surface, scene);
+	obs_display_t *display = onlyDisplay();
+	ASSERT_NE(display, nullptr);
+
+	standin::removeSource(scene);
+	standin::hostRelease(scene);
+	EXPECT_EQ(standin::refCount(scene), 1) << "only the surface holds it";
+	FlatOutRenderer renderer;
+	const auto twoMoreFrames = [&renderer] {
+		const long target = renderer.framesRendered() + 2;
+		while (renderer.framesRendered() < target)
+			std::this_thread::yield();
+	};
+	twoMoreFrames();
+	EXPECT_EQ(standin::displayInfo(display).lastDraw.sourceName, "Going");
+
+	surface->setSource(nullptr, false);
+	EXPECT_EQ(standin::showingCount(scene), 0);
+	const long callsBefore = standin::displayInfo(display).callbackInvocations;
+	twoMoreFrames();
+	renderer.stop();
+	EXPECT_EQ(standin::refCount(scene), 0) << "the surface's release did not destroy it";
+	EXPECT_GT(standin::displayInfo(display).callbackInvocations, callsBefore);
+	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(), background)) << "a released scene was drawn";
+}
+
 } // namespace

@@ -8,6 +8,11 @@
 #endif
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#if defined(__linux__) || defined(__FreeBSD__)
+#include <qpa/qplatformnativeinterface.h>
+#endif
 #include <QPaintEvent>
 #include <QSizePolicy>
 
@@ -133,6 +138,34 @@ TEST_P(SurfaceRetry, FailedCreationIsTriedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Events, SurfaceRetry, ::testing::ValuesIn(retries),
 			 [](const ::testing::TestParamInfo<Retry> &info) { return std::string(info.param.name); });
+
+#if defined(__linux__) || defined(__FreeBSD__)
+// On Wayland the host's graphics back end draws into the wl_surface that
+// window.display carries, which the host's own Qt displays take from Qt's
+// native interface; a window Qt gives no surface for gets no display at all.
+TEST_F(SurfaceTest, OnWaylandTheDisplayIsMadeOnTheWindowsSurface)
+{
+	struct WaylandHost {
+		obs_nix_platform_type before = obs_get_nix_platform();
+		WaylandHost() { obs_set_nix_platform(OBS_NIX_PLATFORM_WAYLAND); }
+		~WaylandHost() { obs_set_nix_platform(before); }
+	} wayland;
+	standin::resetDisplayViolations();
+
+	PreviewSurface *surface = makeSurface({300, 200});
+	ASSERT_NE(surface->windowHandle(), nullptr);
+	void *wlSurface =
+		QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", surface->windowHandle());
+	obs_display_t *display = onlyDisplay();
+	if (wlSurface) {
+		ASSERT_NE(display, nullptr);
+		EXPECT_EQ(standin::displayInfo(display).platformDisplay, wlSurface);
+	} else {
+		EXPECT_EQ(display, nullptr) << "a display was asked for without a surface";
+	}
+	EXPECT_EQ(standin::displayViolations(), 0);
+}
+#endif
 
 TEST_F(SurfaceTest, DestroyedDisplayIsNeverCreatedAgain)
 {

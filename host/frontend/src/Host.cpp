@@ -629,6 +629,15 @@ std::string Host::savedModuleData(const std::string &collection, const std::stri
 	return d->files.moduleValue(collection, key);
 }
 
+void Host::loadModuleData(obs_data_t *modules)
+{
+	if (!d->running)
+		return;
+	++d->loading;
+	d->callbacks.runSave(modules, false);
+	--d->loading;
+}
+
 void Host::writeModuleData(const std::string &collection, const std::string &key, const std::string &json)
 {
 	d->files.setModuleValue(collection, key, json);

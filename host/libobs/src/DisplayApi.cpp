@@ -5,17 +5,43 @@
 
 #include <obs-nix-platform.h>
 
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 using standin::detail::DisplayRegistry;
 
 namespace {
+
+// On Wayland the real back end reads no window id: it makes its EGL window on
+// the wl_surface carried in window.display, which must be the surface Qt gives
+// for a live widget's native window.
+bool waylandSurfaceUsable(const gs_init_data &data)
+{
+	DisplayRegistry &registry = DisplayRegistry::instance();
+	QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+	if (data.window.display && native && standin::onUiThread()) {
+		const QList<QWidget *> widgets = QApplication::allWidgets();
+		for (QWidget *widget : widgets) {
+			QWindow *window = widget->windowHandle();
+			if (window && native->nativeResourceForWindow("surface", window) == data.window.display)
+				return true;
+		}
+	}
+	registry.violation("[standin] display: obs_display_create: window.display %p is not the wl_surface of a live "
+			   "widget's native window",
+			   data.window.display);
+	return false;
+}
 
 // The real host renders into the native window named by the init data, on the
 // platform's display connection: an id that is no live widget's window cannot
 // take a swap chain.
 bool windowUsable(const gs_init_data &data)
 {
+	if (obs_get_nix_platform() == OBS_NIX_PLATFORM_WAYLAND)
+		return waylandSurfaceUsable(data);
 	DisplayRegistry &registry = DisplayRegistry::instance();
 	if (data.window.display != obs_get_nix_platform_display())
 		registry.violation(

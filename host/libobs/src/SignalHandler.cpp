@@ -2,6 +2,11 @@
 // recursive lock, held while its callbacks run: a disconnect from another thread
 // waits until running callbacks have returned, and a callback may disconnect
 // itself (or anything else on that signal) from within.
+//
+// As in libobs: a plain connect of a callback and data already connected adds
+// nothing, while signal_handler_connect_ref (what obs.hpp's OBSSignal uses)
+// always adds an entry and holds a reference on the handler until that entry is
+// disconnected; a disconnect removes the first matching entry.
 #include "Internal.hpp"
 
 #include <callback/signal.h>
@@ -20,6 +25,7 @@ struct Connection {
 	signal_callback_t callback;
 	void *data;
 	bool removed;
+	bool keepRef; // connected with signal_handler_connect_ref: holds a handler reference
 };
 
 struct Signal {
@@ -35,6 +41,7 @@ struct signal_handler {
 	std::mutex mutex; // guards the list of signals
 	std::vector<std::unique_ptr<Signal>> signals;
 	std::atomic<long> connections{0};
+	std::atomic<long> refs{1}; // the creator's, plus one per signal_handler_connect_ref entry
 };
 
 namespace {
@@ -123,9 +130,20 @@ signal_handler_t *signal_handler_create(void)
 	return new signal_handler;
 }
 
+namespace {
+
+void dropHandlerRefs(signal_handler_t *handler, long count)
+{
+	if (count > 0 && handler->refs.fetch_sub(count) == count)
+		delete handler;
+}
+
+} // namespace
+
 void signal_handler_destroy(signal_handler_t *handler)
 {
-	delete handler;
+	if (handler)
+		dropHandlerRefs(handler, 1);
 }
 
 bool signal_handler_add(signal_handler_t *handler, const char *signal_decl)
@@ -150,7 +168,10 @@ bool signal_handler_add(signal_handler_t *handler, const char *signal_decl)
 	return true;
 }
 
-void signal_handler_connect(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data)
+namespace {
+
+void connectCallback(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data,
+		     bool keepRef)
 {
 	if (!handler || !signal || !callback)
 		return;
@@ -160,16 +181,28 @@ void signal_handler_connect(signal_handler_t *handler, const char *signal, signa
 		return;
 	}
 	std::lock_guard<std::recursive_mutex> lock(target->mutex);
-	for (auto &connection : target->connections)
-		if (!connection.removed && connection.callback == callback && connection.data == data)
-			return;
-	target->connections.push_back({callback, data, false});
+	if (keepRef)
+		handler->refs++;
+	auto &list = target->connections;
+	const bool connected = std::any_of(list.begin(), list.end(), [&](const Connection &c) {
+		return c.callback == callback && c.data == data;
+	});
+	if (connected && !keepRef)
+		return;
+	list.push_back({callback, data, false, keepRef});
 	handler->connections++;
+}
+
+} // namespace
+
+void signal_handler_connect(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data)
+{
+	connectCallback(handler, signal, callback, data, false);
 }
 
 void signal_handler_connect_ref(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data)
 {
-	signal_handler_connect(handler, signal, callback, data);
+	connectCallback(handler, signal, callback, data, true);
 }
 
 void signal_handler_disconnect(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data)
@@ -179,19 +212,29 @@ void signal_handler_disconnect(signal_handler_t *handler, const char *signal, si
 	Signal *target = findSignal(handler, signal);
 	if (!target)
 		return;
-	std::lock_guard<std::recursive_mutex> lock(target->mutex);
-	auto &list = target->connections;
-	auto it = std::find_if(list.begin(), list.end(), [&](const Connection &c) {
-		return !c.removed && c.callback == callback && c.data == data;
-	});
-	if (it == list.end())
-		return;
-	handler->connections--;
-	// While this thread is running the signal's callbacks, the list stays in place.
-	if (target->signalling)
-		it->removed = true;
-	else
+	bool keepRef = false;
+	{
+		std::lock_guard<std::recursive_mutex> lock(target->mutex);
+		auto &list = target->connections;
+		auto it = std::find_if(list.begin(), list.end(),
+				       [&](const Connection &c) { return c.callback == callback && c.data == data; });
+		if (it == list.end())
+			return;
+		// While this thread is running the signal's callbacks, the list stays in
+		// place; the entry goes (and its handler reference with it) at the end.
+		if (target->signalling) {
+			if (!it->removed)
+				handler->connections--;
+			it->removed = true;
+			return;
+		}
+		keepRef = it->keepRef;
+		if (!it->removed)
+			handler->connections--;
 		list.erase(it);
+	}
+	if (keepRef)
+		dropHandlerRefs(handler, 1);
 }
 
 void signal_handler_signal(signal_handler_t *handler, const char *signal, calldata_t *params)
@@ -201,7 +244,7 @@ void signal_handler_signal(signal_handler_t *handler, const char *signal, callda
 	Signal *target = findSignal(handler, signal);
 	if (!target)
 		return;
-	std::lock_guard<std::recursive_mutex> lock(target->mutex);
+	std::unique_lock<std::recursive_mutex> lock(target->mutex);
 	target->signalling++;
 	// Callbacks connected while signalling wait for the next emission.
 	size_t count = target->connections.size();
@@ -215,11 +258,16 @@ void signal_handler_signal(signal_handler_t *handler, const char *signal, callda
 		connection.callback(connection.data, params);
 		currentCallback = outer;
 	}
+	long droppedRefs = 0;
 	if (--target->signalling == 0) {
 		auto &list = target->connections;
+		for (const Connection &connection : list)
+			droppedRefs += connection.removed && connection.keepRef;
 		list.erase(std::remove_if(list.begin(), list.end(), [](const Connection &c) { return c.removed; }),
 			   list.end());
 	}
+	lock.unlock();
+	dropHandlerRefs(handler, droppedRefs);
 }
 
 void signal_handler_connect_global(signal_handler_t *, global_signal_callback_t, void *)

@@ -118,6 +118,9 @@ public:
 	std::string savedModuleData(const std::string &collection, const std::string &key) const;
 	// The file a collection is kept in (which may not exist yet).
 	std::string collectionFile(const std::string &collection) const;
+	// Hands `modules` to the save callbacks (saving false), as loading a
+	// collection does with the modules' data read from its file.
+	void loadModuleData(obs_data_t *modules);
 	// Writes an object (JSON text) under `key` into a collection file (creating it), for tests.
 	void writeModuleData(const std::string &collection, const std::string &key, const std::string &json);
 

@@ -159,7 +159,9 @@ long displaysCreated(); // total obs_display_create calls that returned a displa
 void setDisplayCreationFails(bool fails);
 // Misuse of displays and graphics calls, each logged at LOG_ERROR with "[standin] display" or
 // "[standin] graphics": obs_display_create on a window id that is no live widget's native window
-// (it then returns null) or with a window.display other than obs_get_nix_platform_display(); a
+// (it then returns null) or with a window.display other than obs_get_nix_platform_display(); with the
+// nix platform set to Wayland (obs_set_nix_platform), a window.display that is not the wl_surface Qt
+// gives for a live widget's native window (it then returns null); a
 // display call on a display that is not live; a gs_* or render call outside a draw callback.
 int displayViolations();
 void resetDisplayViolations();
