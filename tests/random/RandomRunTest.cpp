@@ -7,9 +7,8 @@
 // Environment:
 //   VANTELO_RANDOM_SEED   the seed (default: drawn and printed); a failure names it
 //   VANTELO_RANDOM_STEPS  the number of steps (default 300, the short run of CI)
-//   VANTELO_RANDOM_HOST_FAULTS=1  also the two operations that need the mends of
-//                         the dock's life cycle: the host deleting its main window,
-//                         and a tile's right-click menu switching to the list view
+//   VANTELO_RANDOM_HOST_FAULTS=0  leave out the host deleting its main window and a
+//                         tile's right-click menu switching to the list view (on by default)
 //   VANTELO_RANDOM_VERBOSE=1  print every step
 #include "DockProbe.hpp"
 #include "HostFixture.hpp"
@@ -137,7 +136,7 @@ protected:
 	{
 		seed = envNumber("VANTELO_RANDOM_SEED", std::random_device{}());
 		steps = envNumber("VANTELO_RANDOM_STEPS", 300);
-		hostFaults = envFlag("VANTELO_RANDOM_HOST_FAULTS");
+		hostFaults = qgetenv("VANTELO_RANDOM_HOST_FAULTS") != "0";
 		verbose = envFlag("VANTELO_RANDOM_VERBOSE");
 		random.seed(seed);
 		std::printf("[random run] seed %llu, %llu steps%s; repeat with VANTELO_RANDOM_SEED=%llu "
