@@ -63,10 +63,9 @@ TEST_F(HostDemo, TransitionTakesThePreviewToProgramAndTheProgramToThePreview)
 	host().transition();
 	EXPECT_EQ(nameOf(host().programScene()), "Scene 2");
 	EXPECT_EQ(nameOf(host().previewScene()), "Scene 1");
-	EXPECT_THAT(events(host().eventsSent()), ElementsAre("scene changed", "preview scene changed"));
+	EXPECT_THAT(events(host().eventsSent()), ElementsAre("scene changed", "preview changed"));
 	processEvents();
-	EXPECT_THAT(events(host().eventsSent()),
-		    ElementsAre("scene changed", "preview scene changed", "transition stopped"));
+	EXPECT_THAT(events(host().eventsSent()), ElementsAre("scene changed", "preview changed", "transition stopped"));
 }
 
 TEST_F(HostDemo, TransitionOutsideStudioModeDoesNothing)
