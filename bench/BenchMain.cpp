@@ -16,7 +16,8 @@ int main(int argc, char **argv)
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
-	benchmark::RunSpecifiedBenchmarks();
+	// A filter that matches nothing is a failure, so the smoke test cannot pass empty.
+	const size_t ran = benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	return 0;
+	return ran > 0 ? 0 : 1;
 }
