@@ -110,7 +110,9 @@ void SceneTile::elideName()
 {
 	const QFontMetrics metrics(nameButton->font());
 	const int available = std::max(40, std::min(width() - 24, nameRoom()));
-	const QString shown = metrics.elidedText(name, Qt::ElideMiddle, available);
+	// A button takes "&" for a shortcut mark; doubled, it is shown as it is.
+	QString shown = metrics.elidedText(name, Qt::ElideMiddle, available);
+	shown.replace(QLatin1Char('&'), QLatin1String("&&"));
 	if (nameButton->text() != shown)
 		nameButton->setText(shown);
 }

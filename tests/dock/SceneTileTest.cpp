@@ -104,6 +104,19 @@ TEST_F(Tile, NameNeverGetsLessThanFortyPixels)
 	EXPECT_EQ(shownName(), nameMetrics().elidedText(longName, Qt::ElideMiddle, 40));
 }
 
+// A button reads "&" as the mark of a shortcut key: "Q&A" would show as "QA"
+// with an underlined A, and Alt+A would activate the tile.
+TEST_F(Tile, AmpersandsInTheNameAreShownAsTheyAre)
+{
+	obs_source_t *named = standin::createScene("Q&A && more");
+	tile->setScene(named, false, false);
+	tile->resize(400, 120);
+	EXPECT_EQ(shownName(), QStringLiteral("Q&&A &&&& more"));
+	EXPECT_TRUE(tileName(tile.get())->shortcut().isEmpty());
+	tile->setScene(scene, false, false);
+	standin::hostRelease(named);
+}
+
 TEST_F(Tile, LeftClicksOnPreviewAndNameReportItsUuidOnce)
 {
 	tile->resize(200, 180);
