@@ -5,7 +5,10 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,8 +56,9 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 
 	nameButton = new QPushButton(this);
 	nameButton->setFlat(true);
-	nameButton->setFixedHeight(QFontMetrics(nameButton->font()).height() + 6);
 	nameButton->setCursor(Qt::PointingHandCursor);
+	nameButton->installEventFilter(this);
+	fitNameHeight();
 
 	layout->addWidget(surface, 0);
 	layout->addWidget(stateLabel, 0);
@@ -87,12 +91,50 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 void SceneTile::elideName()
 {
 	const QFontMetrics metrics(nameButton->font());
-	const int available = std::max(40, width() - 24);
+	const int available = std::max(40, std::min(width() - 24, nameRoom()));
 	nameButton->setText(metrics.elidedText(name, Qt::ElideMiddle, available));
+}
+
+// The width the button's style leaves for its text, padding and border taken off.
+int SceneTile::nameRoom() const
+{
+	QStyleOptionButton option;
+	option.initFrom(nameButton);
+	option.features = QStyleOptionButton::Flat;
+	return nameButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, nameButton).width();
+}
+
+// As tall as the button says it needs under the current style and font, so a
+// theme's padding never cuts the name off.
+void SceneTile::fitNameHeight()
+{
+	const int needed = nameButton->sizeHint().height();
+	if (nameButton->minimumHeight() != needed || nameButton->maximumHeight() != needed)
+		nameButton->setFixedHeight(needed);
 }
 
 void SceneTile::resizeEvent(QResizeEvent *event)
 {
 	QFrame::resizeEvent(event);
 	elideName();
+}
+
+bool SceneTile::eventFilter(QObject *watched, QEvent *event)
+{
+	if (watched == nameButton) {
+		switch (event->type()) {
+		case QEvent::Polish:
+		case QEvent::StyleChange:
+		case QEvent::FontChange:
+			fitNameHeight();
+			elideName();
+			break;
+		case QEvent::Resize:
+			elideName();
+			break;
+		default:
+			break;
+		}
+	}
+	return QFrame::eventFilter(watched, event);
 }

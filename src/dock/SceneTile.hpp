@@ -29,8 +29,12 @@ public:
 
 protected:
 	void resizeEvent(QResizeEvent *event) override;
+	bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+	void fitNameHeight();
+	int nameRoom() const;
+
 	QString uuid;
 	PreviewSurface *surface = nullptr;
 	QLabel *stateLabel = nullptr;

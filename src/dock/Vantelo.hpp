@@ -56,6 +56,7 @@ private:
 	void refreshGrid();
 	void activateScene(const QString &uuid);
 	void layoutGrid();
+	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, int previewHeight);
 	void updateTileVisibility();
 	void clearTiles();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -90,9 +91,26 @@ void Vantelo::activateScene(const QString &uuid)
 		obs_frontend_set_current_scene(scene);
 }
 
+// Keeps the vertical scroll bar's room free whether the bar is shown or not,
+// and gives the width left for the grid: the column count must not depend on
+// the bar that its own result brings or takes away. While the bar is hidden,
+// its room stays empty at the right of the grid.
+int Vantelo::reserveScrollBarRoom()
+{
+	const QScrollBar *bar = scrollArea->verticalScrollBar();
+	const int reserved = bar->isVisibleTo(scrollArea) ? 0 : bar->sizeHint().width();
+	QMargins margins = gridLayout->contentsMargins();
+	const int right = margins.left() + reserved;
+	if (margins.right() != right) {
+		margins.setRight(right);
+		gridLayout->setContentsMargins(margins);
+	}
+	return scrollArea->viewport()->width() - reserved;
+}
+
 void Vantelo::layoutGrid()
 {
-	const int width = scrollArea->viewport()->width();
+	const int width = reserveScrollBarRoom();
 	if (width == layoutWidth)
 		return;
 	const int columns = std::max(1, width / columnStep);

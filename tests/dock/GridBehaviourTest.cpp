@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <algorithm>
@@ -181,6 +183,42 @@ TEST_P(GridMarks, StateLineAndBorderFollowProgramAndPreview)
 
 INSTANTIATE_TEST_SUITE_P(Table, GridMarks, ::testing::ValuesIn(markCases),
 			 [](const ::testing::TestParamInfo<MarkCase> &info) { return std::string(info.param.name); });
+
+/* ---- Names under the host's theme -------------------------------------------- */
+
+// The host's themes pad push buttons; every name must still show whole, or
+// elided, inside what the button's style leaves for its text.
+class GridThemed : public Grid {
+protected:
+	GridThemed() { startScenes = {"Opening titles with the sponsor loop and countdown", "Interview", "Break"}; }
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = Grid::hostOptions();
+		options.styleSheet = "QPushButton { padding: 4px 8px; border: 1px solid #3c404b; }";
+		return options;
+	}
+};
+
+TEST_F(GridThemed, EveryNameFitsInsideItsButton)
+{
+	for (QFrame *tile : probe.tiles()) {
+		SCOPED_TRACE(tile->toolTip().toStdString());
+		QPushButton *button = tileName(tile);
+		ASSERT_NE(button, nullptr);
+		EXPECT_GE(button->height(), button->sizeHint().height());
+
+		QStyleOptionButton option;
+		option.initFrom(button);
+		option.features = QStyleOptionButton::Flat;
+		const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+		const QFontMetrics metrics(button->font());
+		EXPECT_GE(room.height(), metrics.height());
+		EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width()) << button->text().toStdString();
+		EXPECT_LE(tile->geometry().bottom(), probe.grid()->parentWidget()->height());
+		EXPECT_GE(tile->rect().bottom(), button->geometry().bottom());
+	}
+	EXPECT_NE(tileName(probe.tiles()[0])->text(), probe.tiles()[0]->toolTip()) << "the long name is elided";
+}
 
 /* ---- Clicks ------------------------------------------------------------------ */
 

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -109,6 +111,52 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 	expectGrid(probe, {300, 2, 146, 74});
 	for (int column = 2; column < probe.grid()->columnCount(); ++column)
 		EXPECT_EQ(probe.grid()->columnStretch(column), 0) << column;
+}
+
+class GridScrollBar : public LoneDockTest {
+protected:
+	GridScrollBar() { startScenes = sceneNames(1); }
+
+	std::vector<obs_source_t *> addScenes(int count)
+	{
+		std::vector<obs_source_t *> added;
+		for (int i = 0; i < count; ++i)
+			added.push_back(host().addScene("Extra " + std::to_string(host().scenes().size())));
+		dock->updateView();
+		processEvents();
+		return added;
+	}
+
+	size_t columns() const
+	{
+		std::set<int> lefts;
+		for (QFrame *tile : probe.tiles())
+			lefts.insert(tile->x());
+		return lefts.size();
+	}
+};
+
+// A collection that grows past the view brings the scroll bar; the column count
+// at a fixed panel width is the same before, meanwhile and after it shrinks back.
+TEST_F(GridScrollBar, ColumnsDoNotDependOnTheScrollBar)
+{
+	// A width at which the scroll bar's room decides between one and two
+	// columns, and a height that two columns of four tiles fit but one does not.
+	ASSERT_NO_FATAL_FAILURE(showLive(270 - scrollBarRoom() / 2, 300));
+	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
+	addScenes(3);
+	const size_t before = columns();
+
+	const std::vector<obs_source_t *> added = addScenes(8);
+	ASSERT_TRUE(bar->isVisible());
+	EXPECT_EQ(columns(), before);
+
+	for (obs_source_t *extra : added)
+		host().removeScene(extra);
+	dock->updateView();
+	processEvents();
+	EXPECT_EQ(probe.tiles().size(), 4u);
+	EXPECT_EQ(columns(), before);
 }
 
 /* ---- Readiness --------------------------------------------------------------- */

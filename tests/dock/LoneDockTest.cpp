@@ -1,6 +1,7 @@
 #include "LoneDockTest.hpp"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 void LoneDockTest::SetUp()
 {
@@ -38,11 +39,17 @@ void LoneDockTest::showLive(int viewportWidth, int height)
 	resizeViewport(viewportWidth, height);
 }
 
-// The panel's margins and a scroll bar, if any, lie between the panel and the viewport.
+// The panel's margins lie between the panel and the scroll area; the grid's
+// width is the scroll area's less the vertical scroll bar's room, shown or not.
 void LoneDockTest::resizeViewport(int viewportWidth, int height)
 {
-	const int around = dock->width() - probe.scrollArea->viewport()->width();
-	dock->resize(viewportWidth + around, height);
+	const int around = dock->width() - probe.scrollArea->width();
+	dock->resize(viewportWidth + scrollBarRoom() + around, height);
 	processEvents();
-	ASSERT_EQ(probe.scrollArea->viewport()->width(), viewportWidth);
+	ASSERT_EQ(probe.scrollArea->width() - scrollBarRoom(), viewportWidth);
+}
+
+int LoneDockTest::scrollBarRoom() const
+{
+	return probe.scrollArea->verticalScrollBar()->sizeHint().width();
 }

@@ -19,9 +19,12 @@ protected:
 	void TearDown() override;
 	standin::HostOptions hostOptions() override;
 
-	// Shows the panel, live, sized so that the grid's viewport is `viewportWidth` wide.
+	// Shows the panel, live, sized so that the grid's viewport, less the room
+	// kept for its vertical scroll bar, is `viewportWidth` wide.
 	void showLive(int viewportWidth, int height = 3000);
 	void resizeViewport(int viewportWidth, int height = 3000);
+	// The room the grid keeps for its vertical scroll bar, shown or not.
+	int scrollBarRoom() const;
 
 	// Scenes of the host's collection; set before SetUp.
 	std::vector<std::string> startScenes = {"Scene 1", "Scene 2", "Scene 3"};

@@ -7,6 +7,7 @@
 #include "SceneRoster.hpp"
 #include "UiThread.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -142,6 +143,8 @@ bool Host::start()
 		d->graphicsStarted = true;
 	}
 	openUserConfig();
+	if (!d->options.styleSheet.empty())
+		qApp->setStyleSheet(QString::fromStdString(d->options.styleSheet));
 	buildWindow();
 	if (d->options.shapeWindow)
 		d->options.shapeWindow(d->window->window());
@@ -171,6 +174,8 @@ void Host::exit()
 	d->running = false;
 
 	d->window.reset();
+	if (!d->options.styleSheet.empty())
+		qApp->setStyleSheet(QString());
 	obs_set_output_source(0, nullptr);
 	d->roster.clear(false);
 	closeUserConfig();

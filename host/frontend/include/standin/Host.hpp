@@ -34,6 +34,9 @@ struct HostOptions {
 	std::function<void(QMainWindow *)> shapeWindow;
 	// Scenes of a collection that has no file yet (names); default: "Scene 1".."Scene 3".
 	std::vector<std::string> defaultScenes;
+	// The application's style sheet while the host runs, set before the main
+	// window is built and modules load, as the host's theme is; empty: none.
+	std::string styleSheet;
 };
 
 class Host {
