@@ -65,7 +65,12 @@ class Desktop:
         subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=dict(os.environ, DISPLAY=self.display))
 
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", x, y, "click", button)
+        # As a hand does it: move there, then press and release.
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        self.xdotool("mousedown", button)
+        time.sleep(0.1)
+        self.xdotool("mouseup", button)
 
     def keys(self, *keys):
         for key in keys:
@@ -123,6 +128,15 @@ class Desktop:
         ).stdout
         return "IsViewable" in out
 
+    def close_popups(self, before):
+        """Escape until only the windows of `before` are shown again."""
+        ids = {b[0] for b in before}
+        for attempt in range(3):
+            self.keys("Escape")
+            if wait_until(lambda: {w[0] for w in self.top_levels()} <= ids, timeout=3):
+                return
+        raise RuntimeError("a popup did not close")
+
     def new_popup(self, before, timeout=5):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -133,6 +147,16 @@ class Desktop:
                 return int(x), int(y), int(w), int(h)
             time.sleep(0.2)
         return None
+
+
+def wait_until(condition, timeout=8.0):
+    """Polls `condition` until it holds or the time is up; returns its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.4)
 
 
 def sample(picture, x, y, radius=3):
@@ -180,6 +204,7 @@ class ObsUnderTest:
         """Opens View > Scene List Mode with the keyboard and returns the
         submenu's geometry; chooses entry `choose` (0-based) or closes it."""
         d = self.desktop
+        closed = d.top_levels()
         for attempt in range(3):
             before = d.top_levels()
             d.click(*self.test.menu_position(self.test.view_menu_position))
@@ -193,10 +218,11 @@ class ObsUnderTest:
         d.keys("Down", "Down", "Down", "Right")
         submenu = d.new_popup(before)
         if choose is None:
-            d.keys("Escape", "Escape")
+            d.close_popups(closed)
         else:
             d.keys(*(["Down"] * choose + ["Return"]))
-        time.sleep(1.5)
+            wait_until(lambda: {w[0] for w in d.top_levels()} <= {c[0] for c in closed})
+        time.sleep(1)
         return submenu
 
     def quit(self):
@@ -230,12 +256,16 @@ class Panel:
         self.desktop = obs.desktop
 
     def dock_displays(self):
-        """The panel's displays: every display left of the host's own preview."""
+        """The panel's displays: every display left of the splitter between
+        the Scenes dock and the host's own preview."""
         shown = self.desktop.displays()
         if not shown:
             return []
-        host = max(shown, key=lambda r: r[2] * r[3])
-        return sorted([r for r in shown if r[0] + r[2] <= host[0]], key=lambda r: (r[1], r[0]))
+        right = self.obs.test.dock_right
+        if right is None:
+            host = max(shown, key=lambda r: r[2] * r[3])
+            right = host[0]
+        return sorted([r for r in shown if r[0] + r[2] <= right], key=lambda r: (r[1], r[0]))
 
     def tiles(self, picture):
         """The grid's tiles in view: (x, y, w, h, colour) of each tile's
@@ -308,6 +338,7 @@ class RealObsTest:
         self.mode_box_position = None
         self.fixed_box_position = None
         self.two_entry_submenu = None
+        self.dock_right = None
 
     def check(self, *a):
         return self.checks.check(*a)
@@ -328,8 +359,7 @@ class RealObsTest:
             d.click(x, y)
             popup = d.new_popup(before, timeout=2)
             if popup:
-                d.keys("Escape")
-                time.sleep(0.3)
+                d.close_popups(before)
                 if not entries or entries[-1][1] != popup[0]:
                     entries.append((x, popup[0]))
             if len(entries) == 3:
@@ -353,8 +383,7 @@ class RealObsTest:
             d.click(x + 40, y - dy)
             popup = d.new_popup(before, timeout=1.5)
             if popup:
-                d.keys("Escape")
-                time.sleep(0.5)
+                d.close_popups(before)
                 self.mode_box_position = (x + 40, y - dy)
                 return True
         return False
@@ -369,8 +398,7 @@ class RealObsTest:
             d.click(x, y + dy)
             popup = d.new_popup(before, timeout=1.5)
             if popup:
-                d.keys("Escape")
-                time.sleep(0.5)
+                d.close_popups(before)
                 self.fixed_box_position = (x, y + dy)
                 return True
         return False
@@ -502,20 +530,23 @@ class RealObsTest:
             raise RuntimeError("the panel's mode box was not found")
 
         # 3. The grid: order, colours, marks, names, columns.
-        self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
+        # 3. The same number of columns, at the dock's default width, before
+        # and after a scene is added and removed (the added one brings the
+        # vertical scroll bar).
         columns = panel.columns()
         self.add_scene(obs)
         time.sleep(2)
-        picture = self.desktop.shot()
-        tiles_now = panel.dock_displays()
-        self.check(len(tiles_now) == len(SCENES) + 1, "a scene added in the host gets a tile",
-                   "%d tiles" % len(tiles_now))
-        last = tiles_now[-1] if tiles_now else None
+        self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
+                   "%d tiles" % len(panel.dock_displays()))
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
         time.sleep(2)
         self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile")
         self.check(panel.columns() == columns, "the same number of columns after a scene is added and removed",
                    "%d before, %d after" % (columns, panel.columns()))
+
+        # A wider dock, as a user drags it, shows every tile at once.
+        self.widen_dock(obs, panel)
+        self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
 
         # 4. A click on a tile switches the program scene.
         tiles = panel.tiles(self.desktop.shot())
@@ -524,7 +555,7 @@ class RealObsTest:
         t = tiles[order.index(target)] if len(tiles) > order.index(target) else None
         if t:
             self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
-            time.sleep(2)
+            wait_until(lambda: obs.program() == target)
         self.check(obs.program() == target, "a click on a tile makes its scene the program scene",
                    "program %s" % obs.program())
 
@@ -538,7 +569,7 @@ class RealObsTest:
         t = tiles[obs.host_order().index(target)]
         program_before = obs.program()
         self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
-        time.sleep(2)
+        wait_until(lambda: obs.preview() == target)
         self.check(obs.preview() == target and obs.program() == program_before,
                    "in studio mode a click on a tile makes its scene the preview scene",
                    "preview %s, program %s" % (obs.preview(), obs.program()))
@@ -571,6 +602,28 @@ class RealObsTest:
         return obs.leaks()
 
     # --- pieces of the main run ----------------------------------------------
+
+    def widen_dock(self, obs, panel, width=470):
+        """Drags the splitter between the Scenes dock and the host's preview
+        to the right, and finds the mode box again."""
+        shown = self.desktop.displays()
+        host = max(shown, key=lambda r: r[2] * r[3])
+        # The splitter runs just left of the frame around the host's preview.
+        x, y = host[0] - 7, host[1] + host[3] // 2
+        self.desktop.xdotool("mousemove", x, y, "mousedown", 1)
+        time.sleep(0.3)
+        for step in range(1, 6):
+            self.desktop.xdotool("mousemove", x + (width - x) * step // 5, y)
+            time.sleep(0.1)
+        self.desktop.xdotool("mouseup", 1)
+        self.dock_right = width
+        time.sleep(2)
+        tiles = panel.tiles(self.desktop.shot())
+        self.check(len(tiles) == len(SCENES), "after widening the dock every tile is in view",
+                   "%d tiles in view" % len(tiles))
+        self.fixed_box_position = None
+        if not self.locate_mode_box(panel):
+            raise RuntimeError("the panel's mode box was not found after widening the dock")
 
     def check_grid(self, obs, panel, studio, shot_name):
         picture = self.desktop.shot(shot_name)
@@ -634,36 +687,43 @@ class RealObsTest:
         time.sleep(2)
 
     def single_preview_colour(self, panel):
-        displays = panel.dock_displays()
-        if len(displays) != 1:
+        displays = wait_until(lambda: (lambda d: d if len(d) == 1 else None)(panel.dock_displays()))
+        if not displays:
             return None
         x, y, w, h = displays[0]
         return sample(self.desktop.shot(), x + w // 2, y + h // 2)
 
     def check_single_preview(self, obs, panel, scene, what):
-        colour = self.single_preview_colour(panel)
-        self.check(near(colour, scene[1]), what, "colour %s, want %s" % (colour, scene[1]))
+        if isinstance(scene, str):
+            scene = (scene, dict(SCENES + [EXTRA_SCENE])[scene])
+        colour = wait_until(lambda: (lambda c: c if near(c, scene[1]) else None)(self.single_preview_colour(panel)))
+        colour = colour or self.single_preview_colour(panel)
+        self.check(near(colour, scene[1]), what, "colour %s, want %s (%s)" % (colour, scene[1], scene[0]))
 
     def check_single_modes(self, obs, panel):
-        # Studio mode is on: program SCENES[2], preview SCENES[0].
+        # Studio mode is on; the program and preview scenes differ.
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[2][0])
+        time.sleep(1.5)
         obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[0][0])
-        time.sleep(1)
+        time.sleep(1.5)
+        program, preview = obs.program(), obs.preview()
+        self.check(program != preview, "studio mode with different program and preview scenes",
+                   "%s / %s" % (program, preview))
         self.choose_mode(obs, panel, MODE_PROGRAM)
-        self.check_single_preview(obs, panel, SCENES[2], "follow program shows the program scene")
+        self.check_single_preview(obs, panel, program, "follow program shows the program scene")
         self.choose_mode(obs, panel, MODE_PREVIEW)
-        self.check_single_preview(obs, panel, SCENES[0], "follow preview shows the preview scene in studio mode")
+        self.check_single_preview(obs, panel, preview, "follow preview shows the preview scene in studio mode")
         self.desktop.shot("follow-preview-studio")
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
         time.sleep(2)
-        self.check_single_preview(obs, panel, SCENES[2], "follow preview outside studio mode falls back to program")
-        status = self.desktop.shot("follow-preview-fallback")
+        self.check_single_preview(obs, panel, obs.program(), "follow preview outside studio mode shows the program")
+        self.desktop.shot("follow-preview-fallback")
         self.choose_mode(obs, panel, MODE_FIXED)
         self.choose_fixed_scene(obs, panel, 1)
         self.check_single_preview(obs, panel, SCENES[1], "fixed scene shows the chosen scene")
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
         self.choose_mode(obs, panel, MODE_ALL)
-        self.check(len(panel.dock_displays()) == len(SCENES), "all scenes brings the grid back")
+        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)), "all scenes brings the grid back")
 
     def check_f2(self, obs, panel):
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
