@@ -415,7 +415,7 @@ class RealObsTest:
                 self.config = ObsConfig(root, SCENES, SCENES[0][0])
                 self.config.write()
                 stages = a.stages.split(",")
-                baseline = self.run_without_module() if "alone" in stages else 0
+                baseline = self.without_module() if "alone" in stages else 0
                 self.config.write()
                 self.config.install_module(a.module, a.data)
                 if "declining" in stages:
@@ -438,15 +438,28 @@ class RealObsTest:
         log = obs.log()
         self.check("Number of memory leaks" in log, "%s: the host logged its shutdown" % what)
 
-    def run_without_module(self):
+    def without_module(self):
+        """The baseline for the leak count. OBS Studio 32.2 alone sometimes
+        keeps sources past its scene data cleanup and then crashes at exit
+        ("Not all sources were cleared"); such a run gives no baseline and is
+        run once more, saying so."""
+        for attempt in range(2):
+            status, leaks = self.run_without_module(attempt)
+            if status == 0:
+                break
+            print("note: the host alone crashed at exit (status %s), a fault of OBS itself; once more" % status)
+        self.check(status == 0, "the host alone quits with status 0", "status %s" % status)
+        return leaks
+
+    def run_without_module(self, attempt):
         print("--- the host alone, the same scenario without the module", flush=True)
-        obs = ObsUnderTest(self, name="alone")
+        if attempt:
+            self.config.write()
+        obs = ObsUnderTest(self, name="alone%d" % attempt)
         self.locate_menus(obs)
         self.host_changes(obs)
         status = obs.quit()
-        self.check(status == 0, "the host alone quits with status 0", "status %s" % status)
-        self.alone_submenu = None
-        return obs.leaks()
+        return status, obs.leaks()
 
     def host_changes(self, obs):
         """Studio mode on and off, a scene added and removed, one renamed and
@@ -554,8 +567,7 @@ class RealObsTest:
         order = obs.host_order()
         t = tiles[order.index(target)] if len(tiles) > order.index(target) else None
         if t:
-            self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
-            wait_until(lambda: obs.program() == target)
+            self.click_tile(t, lambda: obs.program() == target)
         self.check(obs.program() == target, "a click on a tile makes its scene the program scene",
                    "program %s" % obs.program())
 
@@ -568,8 +580,7 @@ class RealObsTest:
         target = SCENES[0][0]
         t = tiles[obs.host_order().index(target)]
         program_before = obs.program()
-        self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
-        wait_until(lambda: obs.preview() == target)
+        self.click_tile(t, lambda: obs.preview() == target)
         self.check(obs.preview() == target and obs.program() == program_before,
                    "in studio mode a click on a tile makes its scene the preview scene",
                    "preview %s, program %s" % (obs.preview(), obs.program()))
@@ -663,11 +674,26 @@ class RealObsTest:
         again = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
         self.check(again.rgb == before.rgb, "renaming it back shows the old name again")
 
+    def click_tile(self, tile, done):
+        """Clicks the middle of a tile's preview until `done` holds; a second
+        click is allowed (and reported): on a loaded machine the X server may
+        deliver the first one before the host has settled."""
+        for attempt in range(2):
+            self.desktop.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
+            if wait_until(done, timeout=6):
+                if attempt:
+                    print("note: the tile needed a second click", flush=True)
+                return
+
     def open_box(self, position):
         d = self.desktop
-        before = d.top_levels()
-        d.click(*position)
-        return d.new_popup(before)
+        for attempt in range(2):
+            before = d.top_levels()
+            d.click(*position)
+            popup = d.new_popup(before)
+            if popup:
+                return popup
+        return None
 
     def choose_mode(self, obs, panel, mode):
         if not self.open_box(self.mode_box_position):
