@@ -176,6 +176,7 @@ class ObsUnderTest:
         self.test = test
         self.desktop = test.desktop
         self.process = ObsProcess(test.root, test.x.display, test.args.preload, checks=checks, name=name)
+        test.started.append(self.process)
         self.name = name
         if not self.process.wait_log(r"^\S+ Loaded Modules:|==== Startup complete", 180):
             raise RuntimeError("the host did not start:\n" + self.process.console()[-3000:])
@@ -339,6 +340,7 @@ class RealObsTest:
         self.fixed_box_position = None
         self.two_entry_submenu = None
         self.dock_right = None
+        self.started = []
 
     def check(self, *a):
         return self.checks.check(*a)
@@ -414,25 +416,33 @@ class RealObsTest:
                 self.root = root
                 self.config = ObsConfig(root, SCENES, SCENES[0][0])
                 self.config.write()
-                stages = a.stages.split(",")
-                baseline = self.without_module() if "alone" in stages else 0
-                self.config.write()
-                self.config.install_module(a.module, a.data)
-                if "declining" in stages:
-                    self.run_declining()
-                leaks = [self.run_main()] if "main" in stages else []
-                if "restart" in stages:
-                    leaks.append(self.run_restart())
-                if "light" in stages:
-                    leaks.append(self.run_other_theme())
-                self.check(
-                    baseline is not None and all(n is not None and n <= baseline for n in leaks),
-                    "no more memory leaks with the module than without it",
-                    "without: %s, with: %s" % (baseline, leaks),
-                )
+                try:
+                    self.run_stages(a)
+                finally:
+                    # Nothing of the host may outlive the root's mounts.
+                    for process in self.started:
+                        process.kill()
         finally:
             self.x.stop()
         return not self.checks.failures
+
+    def run_stages(self, a):
+        stages = a.stages.split(",")
+        baseline = self.without_module() if "alone" in stages else 0
+        self.config.write()
+        self.config.install_module(a.module, a.data)
+        if "declining" in stages:
+            self.run_declining()
+        leaks = [self.run_main()] if "main" in stages else []
+        if "restart" in stages:
+            leaks.append(self.run_restart())
+        if "light" in stages:
+            leaks.append(self.run_other_theme())
+        self.check(
+            baseline is not None and all(n is not None and n <= baseline for n in leaks),
+            "no more memory leaks with the module than without it",
+            "without: %s, with: %s" % (baseline, leaks),
+        )
 
     def common_log_checks(self, obs, what):
         log = obs.log()
