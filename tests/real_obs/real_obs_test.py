@@ -480,7 +480,8 @@ class RealObsTest:
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
         obs.ws.call("SetSceneName", sceneName=SCENES[1][0], newSceneName="Renamed")
         obs.ws.call("SetSceneName", sceneName="Renamed", newSceneName=SCENES[1][0])
-        time.sleep(1)
+        # As long as the main run takes between its last change and its quit.
+        time.sleep(5)
 
     def add_scene(self, obs):
         name, (r, g, b) = EXTRA_SCENE
