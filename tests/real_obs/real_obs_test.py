@@ -509,6 +509,9 @@ class RealObsTest:
         self.two_entry_submenu = obs.view_menu_submenu()
         self.check(self.two_entry_submenu is not None, "declining run: View > Scene List Mode opens")
         self.check(not Panel(obs).dock_displays(), "declining run: no panel display exists")
+        # A host quit within seconds of its start sometimes crashes in OBS's
+        # own scene cleanup ("Not all sources were cleared"); let it settle.
+        time.sleep(8)
         status = obs.quit()
         self.check(status == 0, "declining run: the host quits with status 0", "status %s" % status)
 
