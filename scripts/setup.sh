@@ -36,6 +36,9 @@ required=(
 	xvfb xauth x11-utils
 	libjansson-dev
 	clang libclang-rt-dev
+	# The end-to-end test in the real OBS Studio: its Debian unstable root,
+	# a user's hand on its X server, screenshots, and the test's driver.
+	mmdebstrap xdotool x11-apps python3
 )
 # The real libobs runtime of this Debian release and Mesa's software OpenGL back
 # the surface test that runs against the genuine graphics stack; a release that

@@ -1,0 +1,309 @@
+"""The real OBS Studio of a Debian unstable root, run with chroot under an X
+server of the test's own: the root's mounts, the user's configuration that
+keeps first-run dialogs away, a scene collection, and one start of the host."""
+
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import time
+import uuid
+
+PROFILE = "VanteloTest"
+COLLECTION = "VanteloTest"
+CANVAS = (1280, 720)
+
+
+def abgr(rgb):
+    r, g, b = rgb
+    return 0xFF000000 | (b << 16) | (g << 8) | r
+
+
+class XServer:
+    def __init__(self, width=1600, height=1000):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=20)
+
+
+def write_ini(path, sections):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        for section, values in sections.items():
+            f.write("[%s]\n" % section)
+            for key, value in values.items():
+                f.write("%s=%s\n" % (key, value))
+            f.write("\n")
+
+
+def scene_collection(scenes, text_scene):
+    """A collection of solid-colour scenes (name, (r, g, b)) and one text
+    source on `text_scene`, in the host's file format."""
+    sources, order = [], []
+    for name, rgb in scenes:
+        colour_name = name + " colour"
+        colour_uuid = str(uuid.uuid4())
+        sources.append(
+            {
+                "id": "color_source",
+                "versioned_id": "color_source_v3",
+                "name": colour_name,
+                "uuid": colour_uuid,
+                "settings": {"color": abgr(rgb), "width": CANVAS[0], "height": CANVAS[1]},
+            }
+        )
+        items = [
+            {"name": colour_name, "source_uuid": colour_uuid, "id": 1, "visible": True, "locked": False,
+             "pos": {"x": 0.0, "y": 0.0}, "scale": {"x": 1.0, "y": 1.0}, "align": 5, "bounds_type": 0}
+        ]
+        if name == text_scene:
+            text_uuid = str(uuid.uuid4())
+            sources.append(
+                {
+                    "id": "text_ft2_source",
+                    "versioned_id": "text_ft2_source_v2",
+                    "name": "Caption",
+                    "uuid": text_uuid,
+                    "settings": {"text": "Vantelo", "font": {"face": "DejaVu Sans", "size": 64, "style": "Book",
+                                                             "flags": 0}},
+                }
+            )
+            items.append(
+                {"name": "Caption", "source_uuid": text_uuid, "id": 2, "visible": True, "locked": False,
+                 "pos": {"x": 20.0, "y": 20.0}, "scale": {"x": 1.0, "y": 1.0}, "align": 5, "bounds_type": 0}
+            )
+        sources.append(
+            {
+                "id": "scene",
+                "versioned_id": "scene",
+                "name": name,
+                "uuid": str(uuid.uuid4()),
+                "settings": {"items": items, "id_counter": len(items), "custom_size": False},
+            }
+        )
+        order.append({"name": name})
+    return {
+        "name": COLLECTION,
+        "current_scene": scenes[0][0],
+        "current_program_scene": scenes[0][0],
+        "current_transition": "Cut",
+        "transition_duration": 0,
+        "scene_order": order,
+        "sources": sources,
+        "groups": [],
+        "transitions": [],
+        "quick_transitions": [],
+        "modules": {},
+    }
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class ObsRoot:
+    """The cached root, with /proc, /dev, /sys, the X socket folder and a
+    home folder of this run mounted into it while the run lasts."""
+
+    def __init__(self, root, run_dir):
+        self.root = root
+        self.home_name = "/home/vantelo-%d" % os.getpid()
+        self.home = os.path.join(run_dir, "home")
+        self.mounts = []
+
+    def __enter__(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        os.makedirs(self.home)
+        for source, target, rbind in (
+            ("/proc", "/proc", False),
+            ("/sys", "/sys", True),
+            ("/dev", "/dev", True),
+            ("/tmp/.X11-unix", "/tmp/.X11-unix", False),
+            (self.home, self.home_name, False),
+        ):
+            path = self.root + target
+            os.makedirs(path, exist_ok=True)
+            subprocess.run(["mount", "--rbind" if rbind else "--bind", source, path], check=True)
+            if rbind:
+                subprocess.run(["mount", "--make-rslave", path], check=True)
+            self.mounts.append(path)
+        return self
+
+    def __exit__(self, *exc):
+        for path in reversed(self.mounts):
+            if subprocess.run(["umount", "-R", path], capture_output=True).returncode != 0:
+                subprocess.run(["umount", "-R", "-l", path], capture_output=True)
+        os.rmdir(self.root + self.home_name) if os.path.isdir(self.root + self.home_name) else None
+
+    def in_home(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def config(self, *parts):
+        return self.in_home(".config", "obs-studio", *parts)
+
+
+class ObsConfig:
+    """The user's configuration of the host, written before the first start."""
+
+    def __init__(self, obs_root, scenes, text_scene, theme=None):
+        self.obs_root = obs_root
+        self.scenes = scenes
+        self.text_scene = text_scene
+        self.theme = theme
+
+    def write(self):
+        c = self.obs_root.config
+        user = {
+            "General": {"FirstRun": "true", "Pre31Migrated": "true", "Pre19Defaults": "false",
+                        "Pre21Defaults": "false", "Pre23Defaults": "false", "Pre24.1Defaults": "false",
+                        "ConfirmOnExit": "false"},
+            "Basic": {"Profile": PROFILE, "ProfileDir": PROFILE, "SceneCollection": COLLECTION,
+                      "SceneCollectionFile": COLLECTION, "ConfigOnNewProfile": "false"},
+            "BasicWindow": {"SysTrayEnabled": "false", "SysTrayWhenStarted": "false", "WarnBeforeStartingStream":
+                            "false", "WarnBeforeStoppingStream": "false", "WarnBeforeStoppingRecord": "false",
+                            "ShowTransitions": "true", "TransitionDuration": "0"},
+        }
+        self.set_theme(user)
+        write_ini(c("user.ini"), user)
+        write_ini(c("global.ini"), {"General": {"Pre31Migrated": "true", "FirstRun": "true", "InfoIncrement": "0"}})
+        write_ini(
+            c("basic", "profiles", PROFILE, "basic.ini"),
+            {
+                "General": {"Name": PROFILE},
+                "Video": {"BaseCX": CANVAS[0], "BaseCY": CANVAS[1], "OutputCX": CANVAS[0] // 2,
+                          "OutputCY": CANVAS[1] // 2, "FPSType": 0, "FPSCommon": 30},
+                "Audio": {"SampleRate": 48000, "ChannelSetup": "Stereo"},
+            },
+        )
+        os.makedirs(c("basic", "scenes"), exist_ok=True)
+        with open(c("basic", "scenes", COLLECTION + ".json"), "w") as f:
+            json.dump(scene_collection(self.scenes, self.text_scene), f, indent=1)
+        os.makedirs(c("plugin_config", "obs-websocket"), exist_ok=True)
+        with open(c("plugin_config", "obs-websocket", "config.json"), "w") as f:
+            json.dump({"first_load": False, "server_enabled": True, "server_port": 4455, "alerts_enabled": False,
+                       "auth_required": False, "server_password": ""}, f)
+
+    def set_theme(self, user):
+        if self.theme:
+            user["Appearance"] = {"Theme": self.theme}
+
+    def change_theme(self, theme):
+        """Rewrites the theme of the user's configuration between two runs."""
+        path = self.obs_root.config("user.ini")
+        with open(path) as f:
+            text = f.read()
+        text = re.sub(r"\n\[Appearance\]\nTheme=[^\n]*\n", "\n", text)
+        text += "\n[Appearance]\nTheme=%s\n" % theme
+        with open(path, "w") as f:
+            f.write(text)
+
+    def install_module(self, module, data):
+        base = self.obs_root.config("plugins", "vantelo")
+        shutil.rmtree(base, ignore_errors=True)
+        os.makedirs(os.path.join(base, "bin", "64bit"))
+        shutil.copy(module, os.path.join(base, "bin", "64bit", "vantelo.so"))
+        shutil.copytree(data, os.path.join(base, "data"))
+
+    def remove_module(self):
+        shutil.rmtree(self.obs_root.config("plugins", "vantelo"), ignore_errors=True)
+
+    def saved_collection(self):
+        with open(self.obs_root.config("basic", "scenes", COLLECTION + ".json")) as f:
+            return json.load(f)
+
+    def user_ini(self):
+        with open(self.obs_root.config("user.ini")) as f:
+            return f.read()
+
+
+class ObsProcess:
+    """One start of the host, from its launch to its exit."""
+
+    def __init__(self, obs_root, display, preload, checks="both", name="run"):
+        self.obs_root = obs_root
+        self.display = display
+        self.port = free_port()
+        self.name = name
+        shutil.copy(preload, obs_root.in_home("version-preload.so"))
+        env = {
+            "HOME": obs_root.home_name,
+            "USER": "root",
+            "PATH": "/usr/bin:/bin:/usr/sbin:/sbin",
+            "DISPLAY": display,
+            "QT_QPA_PLATFORM": "xcb",
+            "XDG_RUNTIME_DIR": "/tmp/vantelo-xdg",
+            "LANG": "C.UTF-8",
+            "LD_PRELOAD": obs_root.home_name + "/version-preload.so",
+            "VANTELO_PRELOAD_CHECKS": checks,
+        }
+        self.output_path = obs_root.in_home("%s.out" % name)
+        self.output = open(self.output_path, "w")
+        self.logs_before = set(self._logs())
+        command = (
+            "mkdir -p -m 700 /tmp/vantelo-xdg && cd /usr/bin && exec obs --multi --disable-shutdown-check "
+            "--disable-updater --websocket_port %d --websocket_ipv4_only" % self.port
+        )
+        self.process = subprocess.Popen(
+            ["chroot", obs_root.root, "/usr/bin/env", "-i"] + ["%s=%s" % kv for kv in env.items()]
+            + ["/bin/sh", "-c", command],
+            stdout=self.output,
+            stderr=subprocess.STDOUT,
+            start_new_session=True,
+        )
+
+    def _logs(self):
+        folder = self.obs_root.config("logs")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def log_text(self):
+        """The host's log file of this start."""
+        new = [n for n in self._logs() if n not in self.logs_before]
+        if not new:
+            return ""
+        with open(self.obs_root.config("logs", new[-1]), errors="replace") as f:
+            return f.read()
+
+    def console(self):
+        with open(self.output_path, errors="replace") as f:
+            return f.read()
+
+    def wait_log(self, pattern, timeout=90):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if re.search(pattern, self.log_text(), re.M):
+                return True
+            if self.process.poll() is not None:
+                return False
+            time.sleep(0.5)
+        return False
+
+    def wait_exit(self, timeout=60):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        self.output.close()

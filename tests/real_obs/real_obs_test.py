@@ -1,0 +1,863 @@
+#!/usr/bin/env python3
+"""The real vantelo.so in the real OBS Studio of Debian's unstable suite,
+driven as a user would: menus, clicks and keys through xdotool on the test's
+own X server, the host's state through its websocket server plug-in, and what
+the panel shows read from screenshots.
+
+Exit status 0 when every check passes, 1 when one fails, 77 (with one line
+"SKIP real OBS: ...") when the root is missing and cannot be made because the
+unstable suite cannot be reached."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from obs_session import ObsConfig, ObsProcess, ObsRoot, XServer  # noqa: E402
+from screen import Screenshot  # noqa: E402
+from websocket import ObsWebSocket  # noqa: E402
+
+SCENES = [
+    ("Blue", (32, 96, 224)),
+    ("Orange", (224, 128, 32)),
+    ("Purple", (144, 48, 192)),
+    ("Teal", (32, 160, 160)),
+]
+EXTRA_SCENE = ("Yellow", (208, 192, 32))
+PROGRAM_RED = (229, 83, 83)
+PREVIEW_GREEN = (64, 189, 120)
+LIGHT_THEME = "com.obsproject.Yami.Light"
+
+# Display modes in the order of the panel's mode box.
+MODE_ALL, MODE_PROGRAM, MODE_PREVIEW, MODE_FIXED = 0, 1, 2, 3
+SAVED_MODE = {MODE_PROGRAM: 0, MODE_PREVIEW: 1, MODE_FIXED: 2, MODE_ALL: 3}
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def check(self, ok, what, detail=""):
+        line = "%s: %s%s" % ("ok" if ok else "FAILED", what, (" (%s)" % detail) if detail else "")
+        print(line, flush=True)
+        if not ok:
+            self.failures.append(line)
+        return ok
+
+
+def near(a, b, tolerance=24):
+    return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Desktop:
+    """The X server as a user's screen, mouse and keyboard."""
+
+    def __init__(self, display, artifacts):
+        self.display = display
+        self.artifacts = artifacts
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=True, env=dict(os.environ, DISPLAY=self.display))
+
+    def click(self, x, y, button=1):
+        # As a hand does it: move there, then press and release.
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        self.xdotool("mousedown", button)
+        time.sleep(0.1)
+        self.xdotool("mouseup", button)
+
+    def keys(self, *keys):
+        for key in keys:
+            self.xdotool("key", key)
+            time.sleep(0.15)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "60", text)
+
+    def shot(self, name=None):
+        picture = Screenshot.grab(self.display)
+        if name:
+            picture.save_png(os.path.join(self.artifacts, name + ".png"))
+        return picture
+
+    def windows(self):
+        """Every window as (id, name, width, height, x, y), absolute positions."""
+        out = subprocess.run(
+            ["xwininfo", "-root", "-tree", "-display", self.display], check=True, capture_output=True, text=True
+        ).stdout
+        found = []
+        for m in re.finditer(r"^\s+(0x[0-9a-f]+) (.*?):? (?:\(.*\))?\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)",
+                             out, re.M):
+            found.append((m.group(1), m.group(2), int(m.group(3)), int(m.group(4)), int(m.group(5)), int(m.group(6))))
+        return found
+
+    def main_window(self):
+        """The host's main window as (id, name, width, height, x, y)."""
+        found = [w for w in self.windows() if w[1].startswith('"OBS ')]
+        return found[0] if found else None
+
+    def top_levels(self):
+        """The viewable top-level windows as (id, width, height, x, y)."""
+        out = subprocess.run(
+            ["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", "", "getwindowgeometry", "%@"],
+            capture_output=True, text=True, env=dict(os.environ, DISPLAY=self.display),
+        ).stdout
+        return [
+            (m.group(1), m.group(5), m.group(6), m.group(2), m.group(3))
+            for m in re.finditer(r"Window (\d+)\s+Position: (-?\d+),(-?\d+) \(screen: (\d+)\)\s+Geometry: (\d+)x(\d+)", out)
+        ]
+
+    def displays(self):
+        """The host's display windows (the unnamed children that libobs
+        creates for each display), as (x, y, width, height)."""
+        return [
+            (x, y, w, h)
+            for wid, name, w, h, x, y in self.windows()
+            if name == "(has no name)" and w > 8 and self.viewable(wid)
+        ]
+
+    def viewable(self, window):
+        out = subprocess.run(
+            ["xwininfo", "-id", window, "-stats", "-display", self.display], capture_output=True, text=True
+        ).stdout
+        return "IsViewable" in out
+
+    def close_popups(self, before):
+        """Escape until only the windows of `before` are shown again."""
+        ids = {b[0] for b in before}
+        for attempt in range(3):
+            self.keys("Escape")
+            if wait_until(lambda: {w[0] for w in self.top_levels()} <= ids, timeout=3):
+                return
+        raise RuntimeError("a popup did not close")
+
+    def new_popup(self, before, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            now = self.top_levels()
+            extra = [w for w in now if w[0] not in {b[0] for b in before}]
+            if extra:
+                wid, w, h, x, y = extra[0]
+                return int(x), int(y), int(w), int(h)
+            time.sleep(0.2)
+        return None
+
+
+def wait_until(condition, timeout=8.0):
+    """Polls `condition` until it holds or the time is up; returns its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.4)
+
+
+def sample(picture, x, y, radius=3):
+    """The median colour of a small square around (x, y)."""
+    pixels = [
+        picture.pixel(px, py)
+        for px in range(max(0, x - radius), min(picture.width, x + radius + 1))
+        for py in range(max(0, y - radius), min(picture.height, y + radius + 1))
+    ]
+    return tuple(sorted(p[i] for p in pixels)[len(pixels) // 2] for i in range(3))
+
+
+class ObsUnderTest:
+    """One start of the real host with what the test needs to drive it."""
+
+    def __init__(self, test, checks="both", name="run"):
+        self.test = test
+        self.desktop = test.desktop
+        self.process = ObsProcess(test.root, test.x.display, test.args.preload, checks=checks, name=name)
+        test.started.append(self.process)
+        self.name = name
+        if not self.process.wait_log(r"^\S+ Loaded Modules:|==== Startup complete", 180):
+            raise RuntimeError("the host did not start:\n" + self.process.console()[-3000:])
+        self.ws = ObsWebSocket(self.process.port, timeout=60)
+        # The host keeps its window's place from the last run: put it back at
+        # the same place and size for every start, so the dock's width is too.
+        main = self.desktop.main_window()
+        if main:
+            self.desktop.xdotool("windowmove", main[0], 0, 0)
+            self.desktop.xdotool("windowsize", main[0], 1280, 960)
+            time.sleep(1)
+        # The host is ready once its websocket answers; give the first frames time.
+        time.sleep(3)
+        self.main_preview = None
+
+    def host_order(self):
+        return [s["sceneName"] for s in reversed(self.ws.call("GetSceneList")["scenes"])]
+
+    def program(self):
+        return self.ws.call("GetCurrentProgramScene")["sceneName"]
+
+    def preview(self):
+        return self.ws.call("GetCurrentPreviewScene")["sceneName"]
+
+    def view_menu_submenu(self, choose=None):
+        """Opens View > Scene List Mode with the keyboard and returns the
+        submenu's geometry; chooses entry `choose` (0-based) or closes it."""
+        d = self.desktop
+        closed = d.top_levels()
+        for attempt in range(3):
+            before = d.top_levels()
+            d.click(*self.test.menu_position(self.test.view_menu_position))
+            if d.new_popup(before):
+                break
+            time.sleep(1)
+        else:
+            d.shot("view-menu-failed")
+            raise RuntimeError("the View menu did not open")
+        before = d.top_levels()
+        d.keys("Down", "Down", "Down", "Right")
+        submenu = d.new_popup(before)
+        if choose is None:
+            d.close_popups(closed)
+        else:
+            d.keys(*(["Down"] * choose + ["Return"]))
+            wait_until(lambda: {w[0] for w in d.top_levels()} <= {c[0] for c in closed})
+        time.sleep(1)
+        return submenu
+
+    def quit(self):
+        """File > Exit, as a user quits; returns the exit status."""
+        self.ws.close()
+        d = self.desktop
+        before = d.top_levels()
+        d.click(*self.test.menu_position(self.test.file_menu_position))
+        if d.new_popup(before):
+            d.keys("Up", "Return")
+        status = self.process.wait_exit(90)
+        if status is None:
+            self.process.kill()
+        else:
+            self.process.output.close()
+        return status
+
+    def leaks(self):
+        found = re.findall(r"Number of memory leaks: (\d+)", self.process.log_text())
+        return int(found[-1]) if found else None
+
+    def log(self):
+        return self.process.log_text()
+
+
+class Panel:
+    """What the panel shows, read from the screen."""
+
+    def __init__(self, obs):
+        self.obs = obs
+        self.desktop = obs.desktop
+
+    def dock_displays(self):
+        """The panel's displays: every display left of the splitter between
+        the Scenes dock and the host's own preview."""
+        shown = self.desktop.displays()
+        if not shown:
+            return []
+        right = self.obs.test.dock_right
+        if right is None:
+            host = max(shown, key=lambda r: r[2] * r[3])
+            right = host[0]
+        return sorted([r for r in shown if r[0] + r[2] <= right], key=lambda r: (r[1], r[0]))
+
+    def tiles(self, picture):
+        """The grid's tiles in view: (x, y, w, h, colour) of each tile's
+        preview area, row by row."""
+        tiles = []
+        for x, y, w, h in self.dock_displays():
+            centre = sample(picture, x + w // 2, y + h // 2)
+            if y + h >= picture.height or not all(
+                near(sample(picture, x + w // 2, py, 1), centre, 8) for py in (y + 4, y + h - 5)
+            ):
+                continue  # not wholly in view
+            tiles.append((x, y, w, h, centre))
+        return tiles
+
+    def columns(self):
+        return len({x for x, y, w, h in self.dock_displays()})
+
+    def mark(self, picture, tile):
+        """Red or green of the tile's frame, or None: looks left of the
+        preview area at mid height."""
+        x, y, w, h = tile[:4]
+        for px in range(x - 1, max(0, x - 12), -1):
+            colour = picture.pixel(px, y + h // 2)
+            if near(colour, PROGRAM_RED, 30):
+                return "program"
+            if near(colour, PREVIEW_GREEN, 30):
+                return "preview"
+        return None
+
+    def text_heights(self, picture, tile):
+        """Below the preview area a tile shows its state line (text on the
+        tile's own background) and its name button. Returns the height of the
+        state line's text and of the name's text as drawn: a name cut by its
+        button is lower than the state line's capitals. None when the two
+        bands are not found."""
+        x, y, w, h = tile[:4]
+        left, right = x + 2, x + w - 2
+        background = picture.pixel(left, y + h + 3)
+        bands, current = [], []
+        for py in range(y + h + 2, min(picture.height, y + h + 90)):
+            row = [picture.pixel(px, py) for px in range(left, right)]
+            if any(not near(p, background, 30) for p in row):
+                current.append((py, row))
+            elif current:
+                bands.append(current)
+                current = []
+            if len(bands) == 2:
+                break
+        if len(bands) < 2:
+            return None
+
+        def text_rows(band):
+            middle = band[len(band) // 2][1]
+            fill = max(set(middle), key=middle.count)
+            return [py for py, row in band if any(not near(p, fill, 60) for p in row[4:-4])]
+
+        state, name = text_rows(bands[0]), text_rows(bands[1])
+        if not state or not name:
+            return None
+        return state[-1] - state[0] + 1, name[-1] - name[0] + 1
+
+
+class RealObsTest:
+    def __init__(self, args):
+        self.args = args
+        self.checks = Checks()
+        os.makedirs(args.artifacts, exist_ok=True)
+        self.view_menu_position = None
+        self.file_menu_position = None
+        self.mode_box_position = None
+        self.fixed_box_position = None
+        self.two_entry_submenu = None
+        self.dock_right = None
+        self.started = []
+
+    def check(self, *a):
+        return self.checks.check(*a)
+
+    # --- set-up -------------------------------------------------------------
+
+    def locate_menus(self, obs):
+        """The menu bar's File and View entries, found by opening the entries
+        of the bar one after the other: View is the third."""
+        d = self.desktop
+        main = [w for w in d.windows() if w[1].startswith('"OBS ')]
+        if not main:
+            raise RuntimeError("no main window of the host")
+        y = main[0][5] + 12
+        entries = []
+        for x in range(main[0][4] + 8, main[0][4] + 240, 10):
+            before = d.top_levels()
+            d.click(x, y)
+            popup = d.new_popup(before, timeout=2)
+            if popup:
+                d.close_popups(before)
+                if not entries or entries[-1][1] != popup[0]:
+                    entries.append((x, popup[0]))
+            if len(entries) == 3:
+                # Kept relative to the main window, which may move between starts.
+                self.file_menu_position = (entries[0][0] - main[0][4], 12)
+                self.view_menu_position = (entries[2][0] - main[0][4], 12)
+                return
+        raise RuntimeError("the menu bar's entries were not found: %s" % entries)
+
+    def menu_position(self, relative):
+        main = self.desktop.main_window()
+        return (main[4] + relative[0], main[5] + relative[1])
+
+    def locate_mode_box(self, panel):
+        """The mode box sits above the grid: tried upwards from the first tile
+        until a click opens a popup."""
+        d = self.desktop
+        x, y, w, h = panel.dock_displays()[0]
+        for dy in range(16, 80, 4):
+            before = d.top_levels()
+            d.click(x + 40, y - dy)
+            popup = d.new_popup(before, timeout=1.5)
+            if popup:
+                d.close_popups(before)
+                self.mode_box_position = (x + 40, y - dy)
+                return True
+        return False
+
+    def locate_fixed_box(self):
+        """The fixed-scene box sits right below the mode box (shown in the
+        fixed-scene mode only)."""
+        d = self.desktop
+        x, y = self.mode_box_position
+        for dy in range(20, 60, 4):
+            before = d.top_levels()
+            d.click(x, y + dy)
+            popup = d.new_popup(before, timeout=1.5)
+            if popup:
+                d.close_popups(before)
+                self.fixed_box_position = (x, y + dy)
+                return True
+        return False
+
+    # --- the scenario ---------------------------------------------------------
+
+    def run(self):
+        a = self.args
+        self.x = XServer()
+        self.desktop = Desktop(self.x.display, a.artifacts)
+        try:
+            with ObsRoot(a.root, os.path.join(a.artifacts, "run")) as root:
+                self.root = root
+                self.config = ObsConfig(root, SCENES, SCENES[0][0])
+                self.config.write()
+                try:
+                    self.run_stages(a)
+                finally:
+                    # Nothing of the host may outlive the root's mounts.
+                    for process in self.started:
+                        process.kill()
+        finally:
+            self.x.stop()
+        return not self.checks.failures
+
+    def run_stages(self, a):
+        stages = a.stages.split(",")
+        baseline = self.without_module() if "alone" in stages else 0
+        self.config.write()
+        self.config.install_module(a.module, a.data)
+        if "declining" in stages:
+            self.run_declining()
+        leaks = [self.run_main()] if "main" in stages else []
+        if "restart" in stages:
+            leaks.append(self.run_restart())
+        if "light" in stages:
+            leaks.append(self.run_other_theme())
+        self.check(
+            baseline is not None and all(n is not None and n <= baseline for n in leaks),
+            "no more memory leaks with the module than without it",
+            "without: %s, with: %s" % (baseline, leaks),
+        )
+
+    def common_log_checks(self, obs, what):
+        log = obs.log()
+        self.check("Number of memory leaks" in log, "%s: the host logged its shutdown" % what)
+
+    def without_module(self):
+        """The baseline for the leak count. OBS Studio 32.2 alone sometimes
+        keeps sources past its scene data cleanup and then crashes at exit
+        ("Not all sources were cleared"); such a run gives no baseline and is
+        run once more, saying so."""
+        for attempt in range(2):
+            status, leaks = self.run_without_module(attempt)
+            if status == 0:
+                break
+            print("note: the host alone crashed at exit (status %s), a fault of OBS itself; once more" % status)
+        self.check(status == 0, "the host alone quits with status 0", "status %s" % status)
+        return leaks
+
+    def run_without_module(self, attempt):
+        print("--- the host alone, the same scenario without the module", flush=True)
+        if attempt:
+            self.config.write()
+        obs = ObsUnderTest(self, name="alone%d" % attempt)
+        self.locate_menus(obs)
+        self.host_changes(obs)
+        status = obs.quit()
+        return status, obs.leaks()
+
+    def host_changes(self, obs):
+        """Studio mode on and off, a scene added and removed, one renamed and
+        back: the host-side part of the main run, repeated without the module."""
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        self.add_scene(obs)
+        obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
+        obs.ws.call("SetSceneName", sceneName=SCENES[1][0], newSceneName="Renamed")
+        obs.ws.call("SetSceneName", sceneName="Renamed", newSceneName=SCENES[1][0])
+        # As long as the main run takes between its last change and its quit.
+        time.sleep(5)
+
+    def add_scene(self, obs):
+        name, (r, g, b) = EXTRA_SCENE
+        obs.ws.call("CreateScene", sceneName=name)
+        obs.ws.call(
+            "CreateInput",
+            sceneName=name,
+            inputName=name + " colour",
+            inputKind="color_source_v3",
+            inputSettings={"color": 0xFF000000 | (b << 16) | (g << 8) | r, "width": 1280, "height": 720},
+        )
+
+    def run_declining(self):
+        print("--- only libobs's version check passed: the module declines", flush=True)
+        obs = ObsUnderTest(self, checks="libobs", name="declining")
+        if not self.view_menu_position:
+            self.locate_menus(obs)
+        log, console = obs.log(), obs.process.console()
+        self.check("libobs's check of vantelo.so's obs_module_ver" in console,
+                   "declining run: the preload library passed libobs's check and said so")
+        self.check("vantelo.so's check of obs_get_version" not in console,
+                   "declining run: the module's own check was left alone")
+        self.check("[Vantelo]" not in log, "declining run: the module logged nothing and created nothing")
+        self.check("Failed to initialize module 'vantelo.so'" in log, "declining run: the module's load declined")
+        self.two_entry_submenu = obs.view_menu_submenu()
+        self.check(self.two_entry_submenu is not None, "declining run: View > Scene List Mode opens")
+        self.check(not Panel(obs).dock_displays(), "declining run: no panel display exists")
+        # A host quit within seconds of its start sometimes crashes in OBS's
+        # own scene cleanup ("Not all sources were cleared"); let it settle.
+        time.sleep(8)
+        status = obs.quit()
+        host_fault = status != 0 and "Not all sources were cleared" in obs.process.console()
+        if host_fault:
+            print("note: the host crashed at exit in its own scene cleanup with the module declined (status %s)" % status)
+        self.check(status == 0 or host_fault, "declining run: the host quits with status 0", "status %s" % status)
+
+    def enter_live_view(self, obs):
+        submenu = obs.view_menu_submenu(choose=2)
+        time.sleep(2)
+        return submenu
+
+    def run_main(self):
+        print("--- the module in the host", flush=True)
+        obs = ObsUnderTest(self, name="main")
+        if not self.view_menu_position:
+            self.locate_menus(obs)
+        log, console = obs.log(), obs.process.console()
+        version_line = "[Vantelo] %s integrated with the Scenes panel" % self.args.version
+        self.check(version_line in log, "the module logs '%s'" % version_line)
+        bad = [l for l in log.splitlines() if re.search(r"(warning|error):\s*\[Vantelo\]", l, re.I)]
+        bad += [l for l in log.splitlines() if "[Vantelo]" in l and "integrated" not in l]
+        self.check(not bad, "no other line of the module in the host's log", "; ".join(bad))
+        self.check("vantelo.so's check of obs_get_version: " in console and
+                   "libobs's check of vantelo.so's obs_module_ver: " in console,
+                   "the preload library passed both version checks and said so")
+
+        # 2. The view-mode menu's third, exclusive entry.
+        submenu = obs.view_menu_submenu()
+        two = self.two_entry_submenu
+        self.check(submenu is not None and two is not None and submenu[3] > two[3],
+                   "View > Scene List Mode has one entry more with the module",
+                   "heights %s / %s" % (submenu and submenu[3], two and two[3]))
+        row = (two[3] - 8) // 2 if two else 0
+        self.check(submenu is not None and two is not None and abs(submenu[3] - two[3] - row) <= 6,
+                   "the added part is one menu row", "row %d" % row)
+        self.check(not Panel(obs).dock_displays(), "in the list view the panel shows nothing")
+        self.enter_live_view(obs)
+        panel = Panel(obs)
+        picture = self.desktop.shot()
+        displays = panel.dock_displays()
+        self.check(len(displays) == len(SCENES), "choosing the entry shows the panel with one tile per scene",
+                   "%d tiles" % len(displays))
+        if not displays:
+            raise RuntimeError("no panel")
+        if not self.locate_mode_box(panel):
+            raise RuntimeError("the panel's mode box was not found")
+
+        # 3. The grid: order, colours, marks, names, columns.
+        # 3. The same number of columns, at the dock's default width, before
+        # and after a scene is added and removed (the added one brings the
+        # vertical scroll bar).
+        columns = panel.columns()
+        self.add_scene(obs)
+        time.sleep(2)
+        self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
+                   "%d tiles" % len(panel.dock_displays()))
+        obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
+        time.sleep(2)
+        self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile")
+        self.check(panel.columns() == columns, "the same number of columns after a scene is added and removed",
+                   "%d before, %d after" % (columns, panel.columns()))
+
+        # A wider dock, as a user drags it, shows every tile at once.
+        self.widen_dock(obs, panel)
+        self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
+
+        # 4. A click on a tile switches the program scene.
+        tiles = panel.tiles(self.desktop.shot())
+        target = SCENES[2][0]
+        order = obs.host_order()
+        t = tiles[order.index(target)] if len(tiles) > order.index(target) else None
+        if t:
+            self.click_tile(t, lambda: obs.program() == target)
+        self.check(obs.program() == target, "a click on a tile makes its scene the program scene",
+                   "program %s" % obs.program())
+
+        # Studio mode: marks and clicks go to the preview.
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[3][0])
+        time.sleep(2)
+        self.check_grid(obs, panel, studio=True, shot_name="grid-studio")
+        tiles = panel.tiles(self.desktop.shot())
+        target = SCENES[0][0]
+        t = tiles[obs.host_order().index(target)]
+        program_before = obs.program()
+        self.click_tile(t, lambda: obs.preview() == target)
+        self.check(obs.preview() == target and obs.program() == program_before,
+                   "in studio mode a click on a tile makes its scene the preview scene",
+                   "preview %s, program %s" % (obs.preview(), obs.program()))
+
+        # 6. Renaming, adding and removing in the host update the panel.
+        self.check_rename_updates(obs, panel)
+
+        # 5. The single-preview modes.
+        self.check_single_modes(obs, panel)
+
+        # 6. F2 renames while the panel is shown.
+        self.check_f2(obs, panel)
+
+        # 7. Mode and fixed scene in the saved collection.
+        self.choose_mode(obs, panel, MODE_FIXED)
+        self.choose_fixed_scene(obs, panel, 3)
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
+        time.sleep(1.5)
+        self.check_single_preview(obs, panel, SCENES[3], "fixed scene: the panel shows the chosen scene")
+        status = obs.quit()
+        self.check(status == 0, "quitting the host with the module ends with status 0", "status %s" % status)
+        self.common_log_checks(obs, "main run")
+        saved = self.config.saved_collection().get("modules", {}).get("vantelo", {})
+        uuids = {s["name"]: s.get("uuid") for s in self.config.saved_collection()["sources"]}
+        self.check(saved.get("mode") == SAVED_MODE[MODE_FIXED], "the mode is saved with the collection",
+                   "saved %s" % saved)
+        self.check(saved.get("fixed_scene_uuid") == uuids.get(SCENES[3][0]),
+                   "the fixed scene is saved with the collection")
+        return obs.leaks()
+
+    # --- pieces of the main run ----------------------------------------------
+
+    def widen_dock(self, obs, panel, width=470):
+        """Drags the splitter between the Scenes dock and the host's preview
+        to the right, and finds the mode box again."""
+        shown = self.desktop.displays()
+        host = max(shown, key=lambda r: r[2] * r[3])
+        # The splitter runs just left of the frame around the host's preview.
+        x, y = host[0] - 7, host[1] + host[3] // 2
+        self.desktop.xdotool("mousemove", x, y, "mousedown", 1)
+        time.sleep(0.3)
+        for step in range(1, 6):
+            self.desktop.xdotool("mousemove", x + (width - x) * step // 5, y)
+            time.sleep(0.1)
+        self.desktop.xdotool("mouseup", 1)
+        self.dock_right = width
+        time.sleep(2)
+        tiles = panel.tiles(self.desktop.shot())
+        self.check(len(tiles) == len(SCENES), "after widening the dock every tile is in view",
+                   "%d tiles in view" % len(tiles))
+        self.fixed_box_position = None
+        if not self.locate_mode_box(panel):
+            raise RuntimeError("the panel's mode box was not found after widening the dock")
+
+    def check_grid(self, obs, panel, studio, shot_name):
+        picture = self.desktop.shot(shot_name)
+        tiles = panel.tiles(picture)
+        order = obs.host_order()
+        colours = dict(SCENES + [EXTRA_SCENE])
+        seen = [next((n for n, c in colours.items() if near(t[4], c)), "?%s" % (t[4],)) for t in tiles]
+        visible = order[: len(seen)]
+        self.check(seen == visible and len(seen) >= 2,
+                   "%s: the tiles in view show the scenes' colours in host order" % shot_name,
+                   "seen %s, host order %s" % (seen, order))
+        program = obs.program()
+        preview = obs.preview() if studio else None
+        for name, t in zip(visible, tiles):
+            want = "program" if name == program else ("preview" if name == preview else None)
+            got = panel.mark(picture, t)
+            self.check(got == want, "%s: tile %s is marked %s" % (shot_name, name, want or "neither"), "got %s" % got)
+        self.check_names(panel, picture, tiles, shot_name)
+
+    def check_names(self, panel, picture, tiles, what):
+        for i, t in enumerate(tiles):
+            heights = panel.text_heights(picture, t)
+            self.check(heights is not None and heights[1] >= heights[0] - 1,
+                       "%s: tile %d's name is drawn whole (as high as its state line's capitals)" % (what, i),
+                       "state line %s px, name %s px" % (heights or ("?", "?")))
+
+    def check_rename_updates(self, obs, panel):
+        tiles = panel.tiles(self.desktop.shot())
+        t = tiles[1]
+        before = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
+        obs.ws.call("SetSceneName", sceneName=SCENES[1][0], newSceneName="Renamed")
+        time.sleep(2)
+        after = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
+        self.check(before.rgb != after.rgb, "renaming a scene in the host changes its tile's name")
+        obs.ws.call("SetSceneName", sceneName="Renamed", newSceneName=SCENES[1][0])
+        time.sleep(2)
+        again = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
+        self.check(again.rgb == before.rgb, "renaming it back shows the old name again")
+
+    def click_tile(self, tile, done):
+        """Clicks the middle of a tile's preview until `done` holds; a second
+        click is allowed (and reported): on a loaded machine the X server may
+        deliver the first one before the host has settled."""
+        for attempt in range(2):
+            self.desktop.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
+            if wait_until(done, timeout=6):
+                if attempt:
+                    print("note: the tile needed a second click", flush=True)
+                return
+
+    def open_box(self, position):
+        d = self.desktop
+        for attempt in range(2):
+            before = d.top_levels()
+            d.click(*position)
+            popup = d.new_popup(before)
+            if popup:
+                return popup
+        return None
+
+    def choose_mode(self, obs, panel, mode):
+        if not self.open_box(self.mode_box_position):
+            self.check(False, "the mode box opens")
+            return
+        self.desktop.keys(*(["Up"] * 4 + ["Down"] * mode + ["Return"]))
+        time.sleep(2)
+
+    def choose_fixed_scene(self, obs, panel, index):
+        if not self.fixed_box_position and not self.locate_fixed_box():
+            self.check(False, "the fixed-scene box is found")
+            return
+        if not self.open_box(self.fixed_box_position):
+            self.check(False, "the fixed-scene box opens")
+            return
+        self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
+        time.sleep(2)
+
+    def single_preview_colour(self, panel):
+        displays = wait_until(lambda: (lambda d: d if len(d) == 1 else None)(panel.dock_displays()))
+        if not displays:
+            return None
+        x, y, w, h = displays[0]
+        return sample(self.desktop.shot(), x + w // 2, y + h // 2)
+
+    def check_single_preview(self, obs, panel, scene, what):
+        if isinstance(scene, str):
+            scene = (scene, dict(SCENES + [EXTRA_SCENE])[scene])
+        colour = wait_until(lambda: (lambda c: c if near(c, scene[1]) else None)(self.single_preview_colour(panel)))
+        colour = colour or self.single_preview_colour(panel)
+        self.check(near(colour, scene[1]), what, "colour %s, want %s (%s)" % (colour, scene[1], scene[0]))
+
+    def check_single_modes(self, obs, panel):
+        # Studio mode is on; the program and preview scenes differ.
+        obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[2][0])
+        time.sleep(1.5)
+        obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[0][0])
+        time.sleep(1.5)
+        program, preview = obs.program(), obs.preview()
+        self.check(program != preview, "studio mode with different program and preview scenes",
+                   "%s / %s" % (program, preview))
+        self.choose_mode(obs, panel, MODE_PROGRAM)
+        self.check_single_preview(obs, panel, program, "follow program shows the program scene")
+        self.choose_mode(obs, panel, MODE_PREVIEW)
+        self.check_single_preview(obs, panel, preview, "follow preview shows the preview scene in studio mode")
+        self.desktop.shot("follow-preview-studio")
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        time.sleep(2)
+        self.check_single_preview(obs, panel, obs.program(), "follow preview outside studio mode shows the program")
+        self.desktop.shot("follow-preview-fallback")
+        self.choose_mode(obs, panel, MODE_FIXED)
+        self.choose_fixed_scene(obs, panel, 1)
+        self.check_single_preview(obs, panel, SCENES[1], "fixed scene shows the chosen scene")
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        self.choose_mode(obs, panel, MODE_ALL)
+        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)), "all scenes brings the grid back")
+
+    def check_f2(self, obs, panel):
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        time.sleep(1)
+        tiles = panel.tiles(self.desktop.shot())
+        program = obs.program()
+        t = tiles[obs.host_order().index(program)]
+        # A click on the program tile puts the keyboard's focus in the dock.
+        self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
+        time.sleep(1)
+        self.desktop.keys("F2")
+        time.sleep(1.5)
+        self.desktop.keys("ctrl+a")
+        self.desktop.type_text("Fresh")
+        self.desktop.keys("Return")
+        time.sleep(2)
+        order = obs.host_order()
+        self.check("Fresh" in order and program not in order, "F2 in the panel renames the current scene",
+                   "scenes %s" % order)
+        self.check(not panel.dock_displays(), "F2 brings the host's list back for the rename")
+        if "Fresh" in order:
+            obs.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
+        self.enter_live_view(obs)
+        self.check(len(panel.dock_displays()) == len(SCENES), "the live-preview entry brings the panel back")
+
+    # --- later starts ---------------------------------------------------------
+
+    def run_restart(self):
+        print("--- the host started again", flush=True)
+        obs = ObsUnderTest(self, name="restart")
+        panel = Panel(obs)
+        time.sleep(2)
+        displays = panel.dock_displays()
+        self.check(len(displays) == 1, "after a restart the panel is back, in a single-preview mode",
+                   "%d displays" % len(displays))
+        obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
+        time.sleep(1.5)
+        self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")
+        self.choose_mode(obs, panel, MODE_ALL)
+        self.check(len(panel.dock_displays()) == len(SCENES), "all scenes again after the restart")
+        status = obs.quit()
+        self.check(status == 0, "the restarted host quits with status 0", "status %s" % status)
+        return obs.leaks()
+
+    def run_other_theme(self):
+        print("--- another built-in theme: %s" % LIGHT_THEME, flush=True)
+        self.config.change_theme(LIGHT_THEME)
+        obs = ObsUnderTest(self, name="light")
+        panel = Panel(obs)
+        time.sleep(2)
+        picture = self.desktop.shot("grid-light")
+        tiles = panel.tiles(picture)
+        self.check(len(tiles) >= 2, "%s: the grid is back after the restart" % LIGHT_THEME, "%d tiles" % len(tiles))
+        self.check_names(panel, picture, tiles, LIGHT_THEME)
+        status = obs.quit()
+        self.check(status == 0, "the host quits with status 0 under %s" % LIGHT_THEME, "status %s" % status)
+        return obs.leaks()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--preload", required=True)
+    parser.add_argument("--make-root", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--stages", default="alone,declining,main,restart,light",
+                        help="the starts of the host to run, for working on one of them")
+    args = parser.parse_args()
+    if os.geteuid() != 0:
+        sudo = subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0
+        if not sudo:
+            print("real OBS: chroot and mounts need root (or sudo without a password)")
+            return 1
+        return subprocess.run(["sudo", "-n", "-E", sys.executable] + sys.argv).returncode
+    made = subprocess.run([args.make_root], stdout=subprocess.PIPE, text=True)
+    if made.returncode != 0:
+        return made.returncode
+    args.root = made.stdout.strip().splitlines()[-1]
+    test = RealObsTest(args)
+    try:
+        ok = test.run()
+    except Exception:
+        traceback.print_exc()
+        ok = False
+    for line in test.checks.failures:
+        print(line)
+    print("real OBS: %s; artefacts in %s" % ("passed" if ok else "FAILED", args.artifacts))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,83 @@
+"""Screenshots of the X server (xwd), read pixel by pixel, and written as PNG
+for the test's artefacts; standard library only."""
+
+import struct
+import subprocess
+import zlib
+
+
+class Screenshot:
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb  # bytes, 3 per pixel, row by row
+
+    @classmethod
+    def grab(cls, display):
+        raw = subprocess.run(
+            ["xwd", "-root", "-silent", "-display", display], check=True, capture_output=True
+        ).stdout
+        fields = struct.unpack(">25I", raw[:100])
+        header_size, width, height = fields[0], fields[4], fields[5]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
+        data = raw[header_size + 12 * ncolors :]
+        if byte_order != 0 or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+            raise RuntimeError("xwd: only little-endian RGB pictures are handled")
+        size = bits_per_pixel // 8
+        if size not in (3, 4):
+            raise RuntimeError("xwd: %d bits per pixel is not handled" % bits_per_pixel)
+        out = bytearray(width * height * 3)
+        for y in range(height):
+            row = data[y * bytes_per_line : y * bytes_per_line + size * width]
+            base = y * width * 3
+            out[base : base + 3 * width : 3] = row[2::size]
+            out[base + 1 : base + 3 * width : 3] = row[1::size]
+            out[base + 2 : base + 3 * width : 3] = row[0::size]
+        return cls(width, height, bytes(out))
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i : i + 3])
+
+    def crop(self, left, top, width, height):
+        rows = []
+        for y in range(top, top + height):
+            i = (y * self.width + left) * 3
+            rows.append(self.rgb[i : i + 3 * width])
+        return Screenshot(width, height, b"".join(rows))
+
+    def save_png(self, path):
+        raw = b"".join(
+            b"\x00" + self.rgb[y * self.width * 3 : (y + 1) * self.width * 3] for y in range(self.height)
+        )
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            f.write(chunk(b"IEND", b""))
+
+    def regions(self, colour, tolerance=12, step=2):
+        """Bounding boxes (left, top, right, bottom) of the connected areas of
+        one colour, sampled on a grid of `step` pixels."""
+        w, h = self.width, self.height
+        near = lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+        cols, rows = range(0, w, step), range(0, h, step)
+        hits = {(x, y) for y in rows for x in cols if near(self.pixel(x, y))}
+        boxes = []
+        while hits:
+            start = hits.pop()
+            stack, box = [start], [start[0], start[1], start[0], start[1]]
+            while stack:
+                x, y = stack.pop()
+                box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+                for n in ((x + step, y), (x - step, y), (x, y + step), (x, y - step)):
+                    if n in hits:
+                        hits.remove(n)
+                        stack.append(n)
+            boxes.append(tuple(box))
+        return boxes
