@@ -131,16 +131,7 @@ else
 	# An apt configuration of our own: its own sources list, lists and caches,
 	# so the machine's apt state is never touched. The archive address is the
 	# one this machine is already configured with.
-	uri=""
-	for f in /etc/apt/sources.list.d/*.sources; do
-		[ -f "$f" ] || continue
-		uri=$(awk 'BEGIN{RS="";FS="\n"} /Types:[^\n]*deb/ && !/security/ {
-			for (i = 1; i <= NF; i++) if ($i ~ /^URIs:/) { split($i, a, " "); print a[2]; exit } }' "$f")
-		[ -n "$uri" ] && break
-	done
-	if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-		uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
-	fi
+	uri=$("$root/scripts/debian-mirror.sh")
 	[ -n "$uri" ] || fail "no Debian package source is configured on this machine; cannot fetch libobs-dev"
 
 	apt_dir="$cache/apt"

@@ -29,16 +29,7 @@ if [ -f "$stamp" ] && [ "$(head -n1 "$stamp")" = "$recipe" ]; then
 fi
 
 # The archive address this machine is already configured with.
-uri=""
-for f in /etc/apt/sources.list.d/*.sources; do
-	[ -f "$f" ] || continue
-	uri=$(awk 'BEGIN{RS="";FS="\n"} /Types:[^\n]*deb/ && !/security/ {
-		for (i = 1; i <= NF; i++) if ($i ~ /^URIs:/) { split($i, a, " "); print a[2]; exit } }' "$f")
-	[ -n "$uri" ] && break
-done
-if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-	uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
-fi
+uri=$("$(dirname "$0")/../../scripts/debian-mirror.sh")
 skip() {
 	echo "SKIP real OBS: $*" >&2
 	exit 77
