@@ -552,7 +552,8 @@ class RealObsTest:
         panel = Panel(obs)
         picture = self.desktop.shot()
         displays = panel.dock_displays()
-        self.check(len(displays) == len(SCENES), "choosing the entry shows the panel with one tile per scene",
+        # Only tiles in view get a display: at the default width not all fit.
+        self.check(0 < len(displays) <= len(SCENES), "choosing the entry shows the panel with its tiles in view",
                    "%d tiles" % len(displays))
         if not displays:
             raise RuntimeError("no panel")
@@ -566,16 +567,23 @@ class RealObsTest:
         columns = panel.columns()
         self.add_scene(obs)
         time.sleep(2)
-        self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
-                   "%d tiles" % len(panel.dock_displays()))
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
         time.sleep(2)
-        self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile")
         self.check(panel.columns() == columns, "the same number of columns after a scene is added and removed",
                    "%d before, %d after" % (columns, panel.columns()))
 
         # A wider dock, as a user drags it, shows every tile at once.
         self.widen_dock(obs, panel)
+        self.check(len(panel.dock_displays()) == len(SCENES), "with every tile in view, one tile per scene",
+                   "%d tiles" % len(panel.dock_displays()))
+        self.add_scene(obs)
+        time.sleep(2)
+        self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
+                   "%d tiles" % len(panel.dock_displays()))
+        obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
+        time.sleep(2)
+        self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile",
+                   "%d tiles" % len(panel.dock_displays()))
         self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
 
         # 4. A click on a tile switches the program scene.
