@@ -69,10 +69,10 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 	layout->addWidget(surface, 0);
 	layout->addWidget(stateLabel, 0);
 	layout->addWidget(nameButton, 0);
-	// Qt gives the preview's siblings native windows too; like the preview, they
-	// must not turn the tile and the grid above it into native windows.
-	stateLabel->setAttribute(Qt::WA_DontCreateNativeAncestors);
-	nameButton->setAttribute(Qt::WA_DontCreateNativeAncestors);
+	// Once its preview has a native window, the tile gets one too and carries the
+	// preview with it wherever the grid moves it; the grid above stays plain.
+	setAttribute(Qt::WA_DontCreateNativeAncestors);
+	surface->setAttribute(Qt::WA_DontCreateNativeAncestors, false);
 
 	surface->onClicked = [this, onActivate] { onActivate(this->uuid); };
 	connect(nameButton, &QAbstractButton::clicked, this, [this, onActivate] { onActivate(this->uuid); });

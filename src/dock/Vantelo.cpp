@@ -5,6 +5,7 @@
 #include "SceneTile.hpp"
 
 #include "module/ModuleText.hpp"
+#include "preview/NativeWindowFollower.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>
@@ -73,7 +74,14 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	gridLayout->setAlignment(Qt::AlignTop);
 	scrollArea->setWidget(gridHost);
 
-	scrollArea->viewport()->installEventFilter(this);
+	// The tiles' previews are native windows, which only a native parent clips:
+	// a native viewport keeps a half-scrolled-out preview inside the grid. Like
+	// the previews, it leaves the widgets above it plain.
+	QWidget *viewport = scrollArea->viewport();
+	viewport->setAttribute(Qt::WA_DontCreateNativeAncestors);
+	viewport->setAttribute(Qt::WA_NativeWindow);
+	NativeWindowFollower::follow(viewport);
+	viewport->installEventFilter(this);
 	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
 
 	statusLabel = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "preview/PreviewSurface.hpp"
+#include "preview/NativeWindowFollower.hpp"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -92,6 +93,7 @@ void PreviewSurface::createDisplay()
 		return;
 
 	winId(); // makes the native window
+	NativeWindowFollower::follow(this);
 	gs_init_data info = {};
 	if (!describeWindow(windowHandle(), info.window))
 		return;

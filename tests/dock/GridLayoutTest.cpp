@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <ostream>
 #include <set>
@@ -111,6 +112,59 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 	expectGrid(probe, {300, 2, 146, 74});
 	for (int column = 2; column < probe.grid()->columnCount(); ++column)
 		EXPECT_EQ(probe.grid()->columnStretch(column), 0) << column;
+}
+
+// A tile in view is a native window carrying its preview's: when the grid
+// moves the tile without resizing it, or scrolls, the window moves with its
+// widget, and the grid's viewport clips it, so it never draws over what lies
+// outside the grid.
+namespace {
+
+void expectWindowsOverTheirTiles(const DockProbe &probe)
+{
+	QWidget *viewport = probe.scrollArea->viewport();
+	int native = 0;
+	for (QFrame *tile : probe.tiles()) {
+		QWidget *surface = tileSurface(tile);
+		if (!surface->windowHandle())
+			continue;
+		++native;
+		SCOPED_TRACE(tileName(tile)->text().toStdString());
+		EXPECT_EQ(surface->nativeParentWidget(), tile);
+		ASSERT_NE(tile->windowHandle(), nullptr);
+		EXPECT_EQ(tile->nativeParentWidget(), viewport);
+		EXPECT_EQ(tile->windowHandle()->geometry(), QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size()));
+		EXPECT_EQ(surface->windowHandle()->geometry(), surface->geometry());
+	}
+	EXPECT_GT(native, 0);
+}
+
+} // namespace
+
+TEST_F(GridRelayout, PreviewWindowsFollowTheirTiles)
+{
+	// Two and three columns of the same tile width: the tiles move, none is resized.
+	ASSERT_NO_FATAL_FAILURE(showLive(270, 260));
+	ASSERT_TRUE(probe.scrollArea->verticalScrollBar()->maximum() > 0);
+	{
+		SCOPED_TRACE("two columns");
+		expectWindowsOverTheirTiles(probe);
+	}
+	const int tileWidth = probe.tiles().front()->width();
+
+	ASSERT_NO_FATAL_FAILURE(resizeViewport(405, 260));
+	ASSERT_EQ(probe.tiles().front()->width(), tileWidth);
+	{
+		SCOPED_TRACE("three columns");
+		expectWindowsOverTheirTiles(probe);
+	}
+
+	probe.scrollArea->verticalScrollBar()->setValue(probe.scrollArea->verticalScrollBar()->maximum());
+	processEvents();
+	{
+		SCOPED_TRACE("scrolled");
+		expectWindowsOverTheirTiles(probe);
+	}
 }
 
 class GridScrollBar : public LoneDockTest {

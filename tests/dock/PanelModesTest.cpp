@@ -268,7 +268,7 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 
 // Each preview is a native window of its own; the widgets above it, up to the
 // host's main window (the host's Scenes panel among them), stay plain widgets,
-// as they do above the host's own displays. (Qt itself gives the siblings of a
+// as they do above the host's own displays, but for a tile and the grid's viewport. (Qt itself gives the siblings of a
 // native widget native windows: the grid's scroll area, beside the panel's own
 // preview, is one; it must not turn the widgets above it native in turn.)
 namespace {
@@ -304,7 +304,10 @@ TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
 			ASSERT_NE(surface->internalWinId(), 0u) << "a shown preview has no native window";
 			for (QWidget *above = surface->parentWidget(); above && !above->isWindow();
 			     above = above->parentWidget()) {
-				if (besidePreview(above))
+				// Native on purpose: a tile carries its preview's window, the
+				// viewport clips the tiles to the grid.
+				if (besidePreview(above) || (above == surface->parentWidget() && mode == AllScenes) ||
+				    above == probe.scrollArea->viewport())
 					continue;
 				EXPECT_FALSE(above->testAttribute(Qt::WA_NativeWindow))
 					<< above->metaObject()->className();
