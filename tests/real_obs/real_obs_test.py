@@ -50,6 +50,20 @@ class Checks:
         return ok
 
 
+def leftovers(console):
+    """The sources the host names after "Not all sources were cleared when
+    clearing scene data:", one "- name" line each."""
+    names, listing = set(), False
+    for line in console.splitlines():
+        if "Not all sources were cleared" in line:
+            listing = True
+        elif listing and line.startswith("- "):
+            names.add(line[2:].strip())
+        elif listing and line.strip():
+            listing = False
+    return names
+
+
 def near(a, b, tolerance=24):
     return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
@@ -341,6 +355,8 @@ class RealObsTest:
         self.two_entry_submenu = None
         self.dock_right = None
         self.started = []
+        # What the host alone leaves behind at exit in this scenario.
+        self.host_leftovers = set()
 
     def check(self, *a):
         return self.checks.check(*a)
@@ -438,8 +454,10 @@ class RealObsTest:
             leaks.append(self.run_restart())
         if "light" in stages:
             leaks.append(self.run_other_theme())
+        # A run that ended in the host's own crash at exit (see check_quit) counts no leaks.
+        counted = [n for n in leaks if n is not None]
         self.check(
-            baseline is not None and all(n is not None and n <= baseline for n in leaks),
+            baseline is not None and (counted or not leaks) and all(n <= baseline for n in counted),
             "no more memory leaks with the module than without it",
             "without: %s, with: %s" % (baseline, leaks),
         )
@@ -469,7 +487,28 @@ class RealObsTest:
         self.locate_menus(obs)
         self.host_changes(obs)
         status = obs.quit()
+        left = leftovers(obs.process.console())
+        if left:
+            print("note: the host alone keeps sources past its scene data cleanup: %s" % ", ".join(sorted(left)))
+        self.host_leftovers |= left
         return status, obs.leaks()
+
+    def check_quit(self, obs, status, what):
+        """The module must leave no source behind at exit beyond what the host
+        alone leaves in the same scenario, and the host must exit cleanly. OBS
+        Studio 32.2 alone keeps some sources past its scene data cleanup here
+        ("Not all sources were cleared") and then sometimes crashes; that crash,
+        with nothing left but what the host alone leaves, is the host's own.
+        Returns whether the host ended normally (and so logged its shutdown)."""
+        left = leftovers(obs.process.console())
+        self.check(left <= self.host_leftovers, "%s: no source is left at exit but the host's own" % what,
+                   "left %s, the host alone %s" % (sorted(left), sorted(self.host_leftovers)))
+        host_fault = status != 0 and bool(left) and left <= self.host_leftovers
+        if host_fault:
+            print("note: %s: the host crashed at exit after its own scene cleanup left %s, as it does alone "
+                  "(status %s)" % (what, ", ".join(sorted(left)), status))
+        self.check(status == 0 or host_fault, "%s: the host quits with status 0" % what, "status %s" % status)
+        return status == 0
 
     def host_changes(self, obs):
         """Studio mode on and off, a scene added and removed, one renamed and
@@ -513,6 +552,7 @@ class RealObsTest:
         # own scene cleanup ("Not all sources were cleared"); let it settle.
         time.sleep(8)
         status = obs.quit()
+        # The module declined and holds nothing: whatever the host leaves is its own.
         host_fault = status != 0 and "Not all sources were cleared" in obs.process.console()
         if host_fault:
             print("note: the host crashed at exit in its own scene cleanup with the module declined (status %s)" % status)
@@ -627,8 +667,8 @@ class RealObsTest:
         time.sleep(1.5)
         self.check_single_preview(obs, panel, SCENES[3], "fixed scene: the panel shows the chosen scene")
         status = obs.quit()
-        self.check(status == 0, "quitting the host with the module ends with status 0", "status %s" % status)
-        self.common_log_checks(obs, "main run")
+        if self.check_quit(obs, status, "main run"):
+            self.common_log_checks(obs, "main run")
         saved = self.config.saved_collection().get("modules", {}).get("vantelo", {})
         uuids = {s["name"]: s.get("uuid") for s in self.config.saved_collection()["sources"]}
         self.check(saved.get("mode") == SAVED_MODE[MODE_FIXED], "the mode is saved with the collection",
@@ -816,7 +856,7 @@ class RealObsTest:
         self.choose_mode(obs, panel, MODE_ALL)
         self.check(len(panel.dock_displays()) == len(SCENES), "all scenes again after the restart")
         status = obs.quit()
-        self.check(status == 0, "the restarted host quits with status 0", "status %s" % status)
+        self.check_quit(obs, status, "restart")
         return obs.leaks()
 
     def run_other_theme(self):
@@ -830,7 +870,7 @@ class RealObsTest:
         self.check(len(tiles) >= 2, "%s: the grid is back after the restart" % LIGHT_THEME, "%d tiles" % len(tiles))
         self.check_names(panel, picture, tiles, LIGHT_THEME)
         status = obs.quit()
-        self.check(status == 0, "the host quits with status 0 under %s" % LIGHT_THEME, "status %s" % status)
+        self.check_quit(obs, status, LIGHT_THEME)
         return obs.leaks()
 
 
