@@ -114,29 +114,31 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 		EXPECT_EQ(probe.grid()->columnStretch(column), 0) << column;
 }
 
-// A tile in view is a native window carrying its preview's: when the grid
-// moves the tile without resizing it, or scrolls, the window moves with its
-// widget, and the grid's viewport clips it, so it never draws over what lies
-// outside the grid.
+// A tile is a native window carrying its preview's: when the grid moves the
+// tile without resizing it, or scrolls, the window of every tile in view is
+// over its widget, and the grid's viewport clips it, so no preview ever draws
+// over what lies outside the grid.
 namespace {
 
 void expectWindowsOverTheirTiles(const DockProbe &probe)
 {
 	QWidget *viewport = probe.scrollArea->viewport();
-	int native = 0;
+	int inView = 0;
 	for (QFrame *tile : probe.tiles()) {
-		QWidget *surface = tileSurface(tile);
-		if (!surface->windowHandle())
+		const QRect placed(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+		if (!placed.intersects(viewport->rect()))
 			continue;
-		++native;
+		++inView;
 		SCOPED_TRACE(tileName(tile)->text().toStdString());
+		QWidget *surface = tileSurface(tile);
+		ASSERT_NE(surface->windowHandle(), nullptr);
 		EXPECT_EQ(surface->nativeParentWidget(), tile);
 		ASSERT_NE(tile->windowHandle(), nullptr);
 		EXPECT_EQ(tile->nativeParentWidget(), viewport);
-		EXPECT_EQ(tile->windowHandle()->geometry(), QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size()));
+		EXPECT_EQ(tile->windowHandle()->geometry(), placed);
 		EXPECT_EQ(surface->windowHandle()->geometry(), surface->geometry());
 	}
-	EXPECT_GT(native, 0);
+	EXPECT_GT(inView, 0);
 }
 
 } // namespace
@@ -159,10 +161,11 @@ TEST_F(GridRelayout, PreviewWindowsFollowTheirTiles)
 		expectWindowsOverTheirTiles(probe);
 	}
 
-	probe.scrollArea->verticalScrollBar()->setValue(probe.scrollArea->verticalScrollBar()->maximum());
-	processEvents();
-	{
-		SCOPED_TRACE("scrolled");
+	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
+	for (int value : {bar->maximum(), 0}) {
+		SCOPED_TRACE("scrolled to " + std::to_string(value));
+		bar->setValue(value);
+		processEvents();
 		expectWindowsOverTheirTiles(probe);
 	}
 }
