@@ -10,18 +10,6 @@ namespace {
 
 const char *const moduleKey = "vantelo";
 
-QAction *livePreviewEntry(standin::Host &host)
-{
-	QMenu *menu = host.viewModeMenu();
-	if (!menu)
-		return nullptr;
-	for (QAction *action : menu->actions()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
-			return action;
-	}
-	return nullptr;
-}
-
 } // namespace
 
 void DockHostTest::SetUp()

@@ -409,9 +409,9 @@ protected:
 			EXPECT_EQ(tileName(tile)->accessibleName(), QStringLiteral("Select scene ") + name);
 			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
 			EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
-			if (displayOf(tileSurface(tile)))
-				EXPECT_TRUE(everInView.count(tileSurface(tile)))
-					<< "a display for a tile never in view";
+			if (displayOf(tileSurface(tile))) {
+				EXPECT_TRUE(everInView.count(tileSurface(tile))) << "a display for a tile never in view";
+			}
 		}
 		long enabled = 0;
 		for (const standin::DisplayInfo &info : standin::displays())

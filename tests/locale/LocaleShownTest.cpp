@@ -22,18 +22,6 @@ namespace {
 
 enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
 
-QAction *livePreviewEntry(standin::Host &host)
-{
-	QMenu *menu = host.viewModeMenu();
-	if (!menu)
-		return nullptr;
-	for (QAction *action : menu->actions()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
-			return action;
-	}
-	return nullptr;
-}
-
 QStringList itemTexts(const QComboBox *combo)
 {
 	QStringList texts;

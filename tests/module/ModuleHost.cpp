@@ -29,14 +29,7 @@ DockProbe ModuleHost::findDock() const
 
 QAction *ModuleHost::livePreviewEntry() const
 {
-	QMenu *menu = const_cast<ModuleHost *>(this)->host().viewModeMenu();
-	if (!menu)
-		return nullptr;
-	for (QAction *action : menu->actions()) {
-		if (action->objectName() == QLatin1String("vanteloLivePreviewMode"))
-			return action;
-	}
-	return nullptr;
+	return ::livePreviewEntry(const_cast<ModuleHost *>(this)->host());
 }
 
 void ModuleHost::enterLivePreview()

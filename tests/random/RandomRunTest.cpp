@@ -58,16 +58,6 @@ bool envFlag(const char *name)
 	return qgetenv(name) == "1";
 }
 
-QAction *livePreviewEntry(standin::Host &host)
-{
-	QMenu *menu = host.viewModeMenu();
-	for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
-			return action;
-	}
-	return nullptr;
-}
-
 // A context-menu request on `receiver`, as Qt sends it for a right click; the
 // menu that opens gets `act`.
 void rightClick(QWidget *receiver, const std::function<void(QMenu *)> &act)

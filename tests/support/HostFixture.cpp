@@ -2,8 +2,10 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 
 namespace {
 
@@ -23,6 +25,18 @@ void resetStandin()
 }
 
 } // namespace
+
+QAction *livePreviewEntry(standin::Host &host)
+{
+	QMenu *menu = host.viewModeMenu();
+	if (!menu)
+		return nullptr;
+	for (QAction *action : menu->actions()) {
+		if (action->objectName() == QLatin1String("vanteloLivePreviewMode"))
+			return action;
+	}
+	return nullptr;
+}
 
 void HostFixture::SetUp()
 {

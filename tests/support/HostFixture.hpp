@@ -15,6 +15,11 @@
 #include <memory>
 #include <string>
 
+class QAction;
+
+// The module's entry in the host's view-mode menu, or null when it has none.
+QAction *livePreviewEntry(standin::Host &host);
+
 class HostFixture : public ::testing::Test {
 protected:
 	void SetUp() override;
