@@ -410,7 +410,8 @@ protected:
 			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
 			EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
 			if (displayOf(tileSurface(tile))) {
-				EXPECT_TRUE(everInView.count(tileSurface(tile))) << "a display for a tile never in view";
+				EXPECT_TRUE(everInView.count(tileSurface(tile)))
+					<< "a display for a tile never in view";
 			}
 		}
 		long enabled = 0;
