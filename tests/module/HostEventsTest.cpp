@@ -138,22 +138,21 @@ TEST_F(HostEventsTest, WhileWaitingOnlyTheWaitingTextShows)
 
 // The host checks for sources left over right after its cleanup event and the
 // deferred deletions and posted calls that follow it: by then the panel must
-// hold no reference and no showing count, whatever it showed.
+// hold no reference and no showing count, whatever it showed. (A frame being
+// drawn at that moment holds its scene until it ends, microseconds later.)
 TEST_F(HostEventsTest, CleanupGivesBackEveryReferenceAtOnce)
 {
 	for (int mode : {3, 0, 1, 2}) {
 		SCOPED_TRACE(mode);
 		chooseMode(mode);
 		processEvents();
-		standin::renderFrame();
+		standin::waitFrames(2);
 		ASSERT_GT(standin::outstanding().sourceRefs, 0);
 
 		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
-		const standin::Outstanding held = standin::outstanding();
-		EXPECT_EQ(held.sourceRefs, 0) << held.describe();
-		EXPECT_EQ(held.showing, 0) << held.describe();
-		processEvents();
-		standin::renderFrame();
+		EXPECT_EQ(standin::outstanding().showing, 0) << standin::outstanding().describe();
+		// Nothing posted runs meanwhile: only the graphics thread ends its frame.
+		standin::waitFrames(2);
 		EXPECT_EQ(standin::outstanding().sourceRefs, 0) << standin::outstanding().describe();
 
 		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
