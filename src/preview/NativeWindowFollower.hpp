@@ -17,15 +17,14 @@ public:
 	// highest native widget below a plain one gets a follower, once.
 	static void follow(QWidget *widget);
 
-	// Puts the native window, if there is one, back over its widget.
-	void place();
-
 protected:
 	bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
 	explicit NativeWindowFollower(QWidget *widget); // owned by `widget`
 	void watchAncestors();
+	// Puts the native window, if there is one, back over its widget.
+	void place();
 
 	QWidget *widget;
 	QList<QPointer<QWidget>> ancestors;

@@ -268,9 +268,10 @@ TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 
 // Each preview is a native window of its own; the widgets above it, up to the
 // host's main window (the host's Scenes panel among them), stay plain widgets,
-// as they do above the host's own displays, but for a tile and the grid's viewport. (Qt itself gives the siblings of a
-// native widget native windows: the grid's scroll area, beside the panel's own
-// preview, is one; it must not turn the widgets above it native in turn.)
+// as they do above the host's own displays, but for a tile and the grid's
+// viewport. (Qt itself gives the siblings of a native widget native windows:
+// the grid's scroll area, beside the panel's own preview, is one; it must not
+// turn the widgets above it native in turn.)
 namespace {
 
 bool besidePreview(QWidget *widget)

@@ -867,7 +867,6 @@ class RealObsTest:
         status = obs.quit()
         self.check_quit(obs, status, "restart")
 
-
     def run_other_theme(self):
         print("--- another built-in theme: %s" % LIGHT_THEME, flush=True)
         self.config.change_theme(LIGHT_THEME)
