@@ -30,6 +30,17 @@ host_only_labels='real-libobs|real-obs'
 failed=()
 summary=()
 
+# failed_tests DIR: the tests this suite's ctest run failed, for the summary
+# at the end (in a long log a failure is otherwise far above it).
+failed_tests() {
+	local log=$1/Testing/Temporary/LastTestsFailed.log
+	[ -f "$log" ] || {
+		printf '; configure or build failed'
+		return 0
+	}
+	printf '; failed: %s' "$(cut -d: -f2- "$log" | paste -sd ' ')"
+}
+
 # run_suite NAME TITLE DIR CTEST_ARGS CMAKE_ARGS...
 run_suite() {
 	local name=$1 title=$2 dir=$3 ctest_args=$4
@@ -38,6 +49,7 @@ run_suite() {
 	echo
 	echo "==== Suite $name: $title ($dir) ===="
 	[ "$dir" = "$build" ] || "$root/scripts/setup.sh" "$dir" >/dev/null
+	rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
 	{
 		cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
 			cmake --build "$dir" -j "$jobs" &&
@@ -47,7 +59,7 @@ run_suite() {
 	if [ $status -eq 0 ]; then
 		summary+=("$(printf '%-6s passed  %4d s  %s' "$name" "$took" "$title")")
 	else
-		summary+=("$(printf '%-6s FAILED  %4d s  %s' "$name" "$took" "$title")")
+		summary+=("$(printf '%-6s FAILED  %4d s  %s%s' "$name" "$took" "$title" "$(failed_tests "$dir")")")
 		failed+=("$name")
 	fi
 	echo "==== Suite $name: $([ $status -eq 0 ] && echo passed || echo FAILED) in ${took} s ===="

@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 import uuid
 
@@ -122,37 +123,65 @@ def free_port():
 
 class ObsRoot:
     """The cached root, with /proc, /dev, /sys, the X socket folder and a
-    home folder of this run mounted into it while the run lasts."""
+    home folder of this run mounted into it while the run lasts.
+
+    Where mounting is not permitted (a container without CAP_SYS_ADMIN, where
+    chroot still is), the host runs in the bare root instead: it reaches the X
+    server through the server's abstract socket, finds the device nodes the
+    root was made with, and its home folder lives inside the root for the run
+    and is moved to the run's folder afterwards."""
 
     def __init__(self, root, run_dir):
         self.root = root
         self.home_name = "/home/vantelo-%d" % os.getpid()
-        self.home = os.path.join(run_dir, "home")
+        self.run_home = os.path.join(run_dir, "home")
+        self.home = self.run_home
         self.mounts = []
 
     def __enter__(self):
-        shutil.rmtree(self.home, ignore_errors=True)
-        os.makedirs(self.home)
-        for source, target, rbind in (
-            ("/proc", "/proc", False),
-            ("/sys", "/sys", True),
-            ("/dev", "/dev", True),
-            ("/tmp/.X11-unix", "/tmp/.X11-unix", False),
-            (self.home, self.home_name, False),
-        ):
-            path = self.root + target
-            os.makedirs(path, exist_ok=True)
-            subprocess.run(["mount", "--rbind" if rbind else "--bind", source, path], check=True)
-            if rbind:
-                subprocess.run(["mount", "--make-rslave", path], check=True)
-            self.mounts.append(path)
+        shutil.rmtree(self.run_home, ignore_errors=True)
+        os.makedirs(self.run_home)
+        try:
+            for source, target, rbind in (
+                ("/proc", "/proc", False),
+                ("/sys", "/sys", True),
+                ("/dev", "/dev", True),
+                ("/tmp/.X11-unix", "/tmp/.X11-unix", False),
+                (self.run_home, self.home_name, False),
+            ):
+                self._mount(source, target, rbind)
+        except subprocess.CalledProcessError as e:
+            self._unmount()
+            print("real OBS: cannot mount into the root (%s); running the host in the bare root"
+                  % (e.stderr or b"").decode(errors="replace").strip().split("\n")[0], file=sys.stderr)
+            self.home = self.root + self.home_name
+            shutil.rmtree(self.home, ignore_errors=True)
+            os.makedirs(self.home)
         return self
 
-    def __exit__(self, *exc):
+    def _mount(self, source, target, rbind):
+        path = self.root + target
+        os.makedirs(path, exist_ok=True)
+        subprocess.run(["mount", "--rbind" if rbind else "--bind", source, path], check=True, capture_output=True)
+        self.mounts.append(path)
+        if rbind:
+            subprocess.run(["mount", "--make-rslave", path], check=True, capture_output=True)
+
+    def _unmount(self):
         for path in reversed(self.mounts):
             if subprocess.run(["umount", "-R", path], capture_output=True).returncode != 0:
                 subprocess.run(["umount", "-R", "-l", path], capture_output=True)
-        os.rmdir(self.root + self.home_name) if os.path.isdir(self.root + self.home_name) else None
+        self.mounts = []
+
+    def __exit__(self, *exc):
+        self._unmount()
+        inside = self.root + self.home_name
+        if self.home == inside:
+            shutil.rmtree(self.run_home, ignore_errors=True)
+            shutil.move(inside, self.run_home)
+            self.home = self.run_home
+        elif os.path.isdir(inside):
+            os.rmdir(inside)
 
     def in_home(self, *parts):
         return os.path.join(self.home, *parts)
