@@ -249,11 +249,28 @@ class ObsUnderTest:
         """File > Exit, as a user quits; returns the exit status."""
         self.ws.close()
         d = self.desktop
-        before = d.top_levels()
-        d.click(*self.test.menu_position(self.test.file_menu_position))
-        if d.new_popup(before):
-            d.keys("Up", "Return")
-        status = self.process.wait_exit(90)
+        status = None
+        for attempt in range(3):
+            if d.main_window() is None:
+                break
+            before = d.top_levels()
+            d.click(*self.test.menu_position(self.test.file_menu_position))
+            if d.new_popup(before):
+                # Keys sent before the menu has taken the keyboard are lost.
+                time.sleep(0.5)
+                d.keys("Up", "Return")
+            status = self.process.wait_exit(20)
+            if status is not None:
+                break
+            if wait_until(lambda: d.main_window() is None, timeout=3):
+                break
+            print("note: %s: File > Exit did not reach the host (attempt %d, screen in quit-%s-%d.png)"
+                  % (self.name, attempt + 1, self.name, attempt + 1), flush=True)
+            d.shot("quit-%s-%d" % (self.name, attempt + 1))
+            if d.new_popup(before, timeout=0.5):
+                d.close_popups(before)
+        if status is None:
+            status = self.process.wait_exit(90)
         if status is None:
             self.process.kill()
         else:
