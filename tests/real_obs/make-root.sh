@@ -11,7 +11,9 @@ set -euo pipefail
 cache_root=${VANTELO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantelo}
 root="$cache_root/real-obs-root"
 stamp="$root/.vantelo-root"
-packages=(obs-studio qt6-qpa-plugins libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 fonts-dejavu-core)
+# openbox: a window manager on the X server, so the main window can be minimized;
+# sway, qt6-wayland and grim: the Wayland run (headless compositor, client plug-in, screenshots).
+packages=(obs-studio qt6-qpa-plugins libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 fonts-dejavu-core openbox sway qt6-wayland grim)
 recipe="unstable ${packages[*]}"
 
 if [ -f "$stamp" ] && [ "$(head -n1 "$stamp")" = "$recipe" ]; then
