@@ -569,4 +569,78 @@ TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
 	EXPECT_GT(checkRenderingMatchesView(), 0);
 }
 
+/* ---- Nothing renders that nobody can see ------------------------------------- */
+
+// A way the user puts the panel out of sight, and the way back.
+struct UnseenCase {
+	const char *name;
+	std::function<void(standin::Host &)> hide;
+	std::function<void(standin::Host &)> restore;
+};
+
+long enabledDisplays()
+{
+	long enabled = 0;
+	for (const standin::DisplayInfo &info : standin::displays())
+		enabled += info.enabled ? 1 : 0;
+	return enabled;
+}
+
+// Another dock sharing the Scenes panel's place as a tab, as the host's own docks can.
+QDockWidget *tabifiedDock(standin::Host &h)
+{
+	QDockWidget *other = h.mainWindow()->findChild<QDockWidget *>(QStringLiteral("otherDock"));
+	if (!other) {
+		other = new QDockWidget(QStringLiteral("Sources"), h.mainWindow());
+		other->setObjectName(QStringLiteral("otherDock"));
+		other->setWidget(new QWidget(other));
+		h.mainWindow()->addDockWidget(Qt::LeftDockWidgetArea, other);
+		h.mainWindow()->tabifyDockWidget(h.scenesDock(), other);
+	}
+	return other;
+}
+
+const UnseenCase unseenCases[] = {
+	{"MainWindowMinimized", [](standin::Host &h) { h.mainWindow()->showMinimized(); },
+	 [](standin::Host &h) { h.mainWindow()->showNormal(); }},
+	{"MainWindowHiddenToTheTray", [](standin::Host &h) { h.mainWindow()->hide(); },
+	 [](standin::Host &h) { h.mainWindow()->show(); }},
+	{"ScenesPanelClosed", [](standin::Host &h) { h.scenesDock()->close(); },
+	 [](standin::Host &h) { h.scenesDock()->show(); }},
+	{"ScenesPanelAHiddenTab", [](standin::Host &h) { tabifiedDock(h)->raise(); },
+	 [](standin::Host &h) { h.scenesDock()->raise(); }},
+};
+
+class GridUnseen : public GridCulling, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
+{
+	const UnseenCase &c = GetParam();
+	if (std::string(c.name) == "ScenesPanelAHiddenTab") {
+		// The tab bar appears when the second dock joins; the grid settles to it first.
+		tabifiedDock(host());
+		host().scenesDock()->raise();
+		processEvents();
+	}
+	const int inView = checkRenderingMatchesView();
+	ASSERT_GT(inView, 0);
+	const long created = standin::displaysCreated();
+
+	c.hide(host());
+	processEvents();
+	EXPECT_EQ(enabledDisplays(), 0);
+	for (QFrame *tile : probe.tiles())
+		EXPECT_FALSE(rendering(tileSurface(tile))) << tile->toolTip().toStdString();
+
+	c.restore(host());
+	processEvents();
+	EXPECT_EQ(checkRenderingMatchesView(), inView);
+	// Back on the displays it had: none made anew.
+	EXPECT_EQ(standin::displaysCreated(), created);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridUnseen, ::testing::ValuesIn(unseenCases),
+			 [](const ::testing::TestParamInfo<UnseenCase> &info) { return std::string(info.param.name); });
+
+
 } // namespace

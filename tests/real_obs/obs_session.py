@@ -44,6 +44,41 @@ class XServer:
         self.process.wait(timeout=20)
 
 
+class WindowManager:
+    """openbox from the root on the test's X server, so that windows can be
+    minimized and restored as on a desktop. Needs the root entered (ObsRoot)."""
+
+    def __init__(self, root, display):
+        self.display = display
+        self.process = subprocess.Popen(
+            ["chroot", root, "/usr/bin/env", "-i", "DISPLAY=" + display, "HOME=/tmp", "PATH=/usr/bin:/bin",
+             "/usr/bin/openbox", "--sm-disable"],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
+        deadline = time.monotonic() + 20
+        while not self.running():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("the window manager did not start")
+            time.sleep(0.2)
+
+    def running(self):
+        """A window manager announces itself on the root window."""
+        out = subprocess.run(["xprop", "-root", "-display", self.display, "_NET_SUPPORTING_WM_CHECK"],
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+
+
 def write_ini(path, sections):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -55,8 +90,10 @@ def write_ini(path, sections):
 
 
 def scene_collection(scenes, text_scene):
-    """A collection of solid-colour scenes (name, (r, g, b)) and one text
-    source on `text_scene`, in the host's file format."""
+    """A collection of solid-colour scenes (name, (r, g, b)) and a text source
+    on `text_scene` (a scene's name, or a set of names), in the host's file
+    format."""
+    text_scenes = {text_scene} if isinstance(text_scene, str) else set(text_scene)
     sources, order = [], []
     for name, rgb in scenes:
         colour_name = name + " colour"
@@ -74,20 +111,22 @@ def scene_collection(scenes, text_scene):
             {"name": colour_name, "source_uuid": colour_uuid, "id": 1, "visible": True, "locked": False,
              "pos": {"x": 0.0, "y": 0.0}, "scale": {"x": 1.0, "y": 1.0}, "align": 5, "bounds_type": 0}
         ]
-        if name == text_scene:
+        if name in text_scenes:
+            # Each source's name is unique in a collection.
+            caption = "Caption" if len(text_scenes) == 1 else name + " caption"
             text_uuid = str(uuid.uuid4())
             sources.append(
                 {
                     "id": "text_ft2_source",
                     "versioned_id": "text_ft2_source_v2",
-                    "name": "Caption",
+                    "name": caption,
                     "uuid": text_uuid,
                     "settings": {"text": "Vantelo", "font": {"face": "DejaVu Sans", "size": 64, "style": "Book",
                                                              "flags": 0}},
                 }
             )
             items.append(
-                {"name": "Caption", "source_uuid": text_uuid, "id": 2, "visible": True, "locked": False,
+                {"name": caption, "source_uuid": text_uuid, "id": 2, "visible": True, "locked": False,
                  "pos": {"x": 20.0, "y": 20.0}, "scale": {"x": 1.0, "y": 1.0}, "align": 5, "bounds_type": 0}
             )
         sources.append(
@@ -283,7 +322,9 @@ class ObsProcess:
             "LANG": "C.UTF-8",
             "LD_PRELOAD": obs_root.home_name + "/version-preload.so",
             "VANTELO_PRELOAD_CHECKS": checks,
+            "VANTELO_PRELOAD_DISPLAYS": obs_root.home_name + "/%s-displays.txt" % name,
         }
+        self.census_path = obs_root.in_home("%s-displays.txt" % name)
         self.output_path = obs_root.in_home("%s.out" % name)
         self.output = open(self.output_path, "w")
         self.logs_before = set(self._logs())
@@ -314,6 +355,16 @@ class ObsProcess:
     def console(self):
         with open(self.output_path, errors="replace") as f:
             return f.read()
+
+    def display_census(self):
+        """The module's displays as the preload library counted them:
+        (live, enabled), or (0, 0) before the module made any."""
+        try:
+            with open(self.census_path) as f:
+                m = re.match(r"live (\d+) enabled (\d+)", f.read())
+        except FileNotFoundError:
+            return 0, 0
+        return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
     def wait_log(self, pattern, timeout=90):
         deadline = time.monotonic() + timeout

@@ -18,7 +18,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import ObsConfig, ObsProcess, ObsRoot, XServer  # noqa: E402
+from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer  # noqa: E402
 from screen import Screenshot  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -372,6 +372,7 @@ class RealObsTest:
         os.makedirs(args.artifacts, exist_ok=True)
         self.view_menu_position = None
         self.file_menu_position = None
+        self.docks_menu_position = None
         self.mode_box_position = None
         self.fixed_box_position = None
         self.two_entry_submenu = None
@@ -386,8 +387,9 @@ class RealObsTest:
     # --- set-up -------------------------------------------------------------
 
     def locate_menus(self, obs):
-        """The menu bar's File and View entries, found by opening the entries
-        of the bar one after the other: View is the third."""
+        """The menu bar's File, View and Docks entries, found by opening the
+        entries of the bar one after the other: View is the third, Docks the
+        fourth."""
         d = self.desktop
         main = [w for w in d.windows() if w[1].startswith('"OBS ')]
         if not main:
@@ -402,10 +404,11 @@ class RealObsTest:
                 d.close_popups(before)
                 if not entries or entries[-1][1] != popup[0]:
                     entries.append((x, popup[0]))
-            if len(entries) == 3:
+            if len(entries) == 4:
                 # Kept relative to the main window, which may move between starts.
                 self.file_menu_position = (entries[0][0] - main[0][4], 12)
                 self.view_menu_position = (entries[2][0] - main[0][4], 12)
+                self.docks_menu_position = (entries[3][0] - main[0][4], 12)
                 return
         raise RuntimeError("the menu bar's entries were not found: %s" % entries)
 
@@ -454,12 +457,14 @@ class RealObsTest:
                 self.root = root
                 self.config = ObsConfig(root, SCENES, SCENES[0][0])
                 self.config.write()
+                window_manager = WindowManager(a.root, self.x.display)
                 try:
                     self.run_stages(a)
                 finally:
                     # Nothing of the host may outlive the root's mounts.
                     for process in self.started:
                         process.kill()
+                    window_manager.stop()
         finally:
             self.x.stop()
         return not self.checks.failures
@@ -651,6 +656,7 @@ class RealObsTest:
         self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile",
                    "%d tiles" % len(panel.dock_displays()))
         self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
+        self.check_unseen(obs, panel)
 
         # 4. A click on a tile switches the program scene.
         tiles = panel.tiles(self.desktop.shot())
@@ -751,6 +757,49 @@ class RealObsTest:
             self.check(heights is not None and heights[1] >= heights[0] - 1,
                        "%s: tile %d's name is drawn whole (as high as its state line's capitals)" % (what, i),
                        "state line %s px, name %s px" % (heights or ("?", "?")))
+
+    def check_unseen(self, obs, panel):
+        """Nothing of the panel renders while nobody can see it: the main
+        window minimized, or the Scenes dock closed. Read from the displays
+        that the preload library counts."""
+        census = obs.process.display_census
+        created, enabled = census()
+        self.check(enabled == len(SCENES), "the panel's displays render while in view",
+                   "%d live, %d enabled" % (created, enabled))
+        d = self.desktop
+        main = d.main_window()
+        d.xdotool("windowminimize", "--sync", main[0])
+        self.check(wait_until(lambda: census()[1] == 0), "minimized, none of the panel's displays renders",
+                   "%d live, %d enabled" % census())
+        d.xdotool("windowactivate", "--sync", main[0])
+        self.check(wait_until(lambda: census() == (created, enabled)),
+                   "restored, every display renders again and none is made anew",
+                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: len(panel.tiles(d.shot())) == len(SCENES)),
+                   "restored, every tile shows its scene again")
+
+        self.toggle_scenes_dock()
+        self.check(wait_until(lambda: census()[1] == 0), "with the Scenes dock closed, none of its displays renders",
+                   "%d live, %d enabled" % census())
+        self.toggle_scenes_dock()
+        self.check(wait_until(lambda: census() == (created, enabled)),
+                   "the Scenes dock opened again, every display renders again and none is made anew",
+                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: len(panel.tiles(d.shot())) == len(SCENES)),
+                   "the Scenes dock opened again, every tile shows its scene again")
+
+    def toggle_scenes_dock(self):
+        """Docks > Scenes, as a user closes or opens the dock: the dock's entry
+        follows Lock Docks, Full-Height Docks, Reset Docks and a separator."""
+        d = self.desktop
+        before = d.top_levels()
+        d.click(*self.menu_position(self.docks_menu_position))
+        if not d.new_popup(before):
+            raise RuntimeError("the Docks menu did not open")
+        # Keys sent before the menu has taken the keyboard are lost.
+        time.sleep(0.5)
+        d.keys("Down", "Down", "Down", "Down", "Return")
+        wait_until(lambda: {w[0] for w in d.top_levels()} <= {b[0] for b in before})
 
     def check_rename_updates(self, obs, panel):
         tiles = panel.tiles(self.desktop.shot())
