@@ -275,8 +275,38 @@ void Vantelo::scheduleRelayout()
 	QTimer::singleShot(0, this, [this] {
 		relayoutPending = false;
 		layoutGrid();
-		updateTileVisibility();
+		updateRendering();
 	});
+}
+
+/* ---- Rendering only while the panel can be seen ---------------------------- */
+
+// A dock in a tab that is not the current one is not hidden: Qt moves it out of
+// its window. Its widgets stay visible, so their displays would go on rendering.
+bool Vantelo::onScreen() const
+{
+	const QWidget *top = window();
+	return isVisible() && QRect(mapTo(top, QPoint(0, 0)), size()).intersects(top->rect());
+}
+
+void Vantelo::updateRendering()
+{
+	updateTileVisibility();
+	preview->setDisplayEnabled(onScreen());
+}
+
+// The moves that take the panel out of its window, or back, are the moves of
+// its ancestors (the host's dock above all), which the panel itself never sees.
+void Vantelo::watchAncestors()
+{
+	for (const QPointer<QWidget> &ancestor : std::as_const(ancestors))
+		if (ancestor)
+			ancestor->removeEventFilter(this);
+	ancestors.clear();
+	for (QWidget *above = parentWidget(); above && !above->isWindow(); above = above->parentWidget()) {
+		above->installEventFilter(this);
+		ancestors.append(above);
+	}
 }
 
 /* ---- Saved state ----------------------------------------------------------- */
@@ -311,12 +341,16 @@ bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 {
 	if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
 		scheduleRelayout();
+	else if (event->type() == QEvent::Move && watched != scrollArea->viewport())
+		scheduleRelayout();
 	return QWidget::eventFilter(watched, event);
 }
 
 void Vantelo::showEvent(QShowEvent *event)
 {
 	QWidget::showEvent(event);
+	// The host may have put the panel somewhere else since it was last shown.
+	watchAncestors();
 	scheduleRelayout();
 }
 

@@ -3,6 +3,8 @@
 #include <obs.h>
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -51,6 +53,9 @@ private:
 	void rebuildFixedSceneList();
 	obs_source_t *chooseScene(int mode, bool &fallback) const;
 	void showSingleScene(int mode);
+	void watchAncestors();
+	bool onScreen() const;
+	void updateRendering();
 
 	// Scene grid
 	void refreshGrid();
@@ -77,4 +82,5 @@ private:
 	int columnCount = 0;
 	int layoutWidth = -1;
 	bool relayoutPending = false;
+	QList<QPointer<QWidget>> ancestors;
 };

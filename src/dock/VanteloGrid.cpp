@@ -163,7 +163,7 @@ void Vantelo::updateTileVisibility()
 {
 	QWidget *viewport = scrollArea->viewport();
 	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
-	const bool allowed = ready && scrollArea->isVisible() && isVisible();
+	const bool allowed = ready && scrollArea->isVisible() && onScreen();
 
 	for (SceneTile *tile : tileOrder)
 		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));

@@ -578,6 +578,11 @@ struct UnseenCase {
 	std::function<void(standin::Host &)> restore;
 };
 
+void PrintTo(const UnseenCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 long enabledDisplays()
 {
 	long enabled = 0;
@@ -641,6 +646,5 @@ TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
 
 INSTANTIATE_TEST_SUITE_P(Table, GridUnseen, ::testing::ValuesIn(unseenCases),
 			 [](const ::testing::TestParamInfo<UnseenCase> &info) { return std::string(info.param.name); });
-
 
 } // namespace

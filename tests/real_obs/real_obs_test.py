@@ -134,11 +134,17 @@ class Desktop:
 
     def displays(self):
         """The host's display windows (the unnamed children that libobs
-        creates for each display), as (x, y, width, height)."""
+        creates for each display), as (x, y, width, height). A window
+        manager's frames are unnamed too: only the host's own windows count,
+        those whose ids the X server gave to the host's connection."""
+        main = self.main_window()
+        if not main:
+            return []
+        client = same_client(main[0])
         return [
             (x, y, w, h)
             for wid, name, w, h, x, y in self.windows()
-            if name == "(has no name)" and w > 8 and self.viewable(wid)
+            if name == "(has no name)" and w > 8 and client(wid) and self.viewable(wid)
         ]
 
     def viewable(self, window):
@@ -166,6 +172,14 @@ class Desktop:
                 return int(x), int(y), int(w), int(h)
             time.sleep(0.2)
         return None
+
+
+def same_client(window):
+    """A test of whether a window belongs to the X client that made `window`:
+    the server hands each client ids from a range of its own (the bits above
+    the resource mask, which is 21 bits wide on X.Org servers)."""
+    base = int(window, 16) >> 21
+    return lambda other: int(other, 16) >> 21 == base
 
 
 def wait_until(condition, timeout=8.0):
