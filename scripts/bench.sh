@@ -4,8 +4,19 @@
 # Usage: scripts/bench.sh [BUILD_DIR] [extra vantelo_bench arguments...]
 # Results: BUILD_DIR/bench/results.json (Google Benchmark's JSON),
 # BUILD_DIR/bench/results.md (the table), BUILD_DIR/bench/refresh-cost.png.
+#
+# With --real-obs first: the frame cost of the panel in the real OBS Studio
+# (the real-OBS test's cached root, as root or through sudo), beside the host's
+# own list and Multiview.
+# Usage: scripts/bench.sh --real-obs [BUILD_DIR] [extra bench_real_obs.py arguments...]
+# Results: BUILD_DIR/bench/real-obs/results.json, results.md, frame-cost.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+real_obs=false
+if [ "${1:-}" = --real-obs ]; then
+	real_obs=true
+	shift
+fi
 build=${1:-"$root/build"}
 shift || true
 export CCACHE_BASEDIR="$root"
@@ -22,6 +33,26 @@ if ! "$python" -c 'import matplotlib' 2>/dev/null; then
 		{ "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-matplotlib >/dev/null; }
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+if $real_obs; then
+	cmake --build "$build" -j "$(nproc)" --target vantelo vantelo_version_preload
+	out="$build/bench/real-obs"
+	mkdir -p "$out"
+	sudo_cmd=()
+	[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo -E)
+	echo "bench: the real OBS Studio, every state in turn (the progress goes to $out/log.txt)"
+	"${sudo_cmd[@]}" "$python" "$root/tests/real_obs/bench_real_obs.py" --module "$build/src/vantelo.so" \
+		--data "$root/data" --preload "$build/tests/real_obs/version-preload.so" \
+		--make-root "$root/tests/real_obs/make-root.sh" --out "$out" "$@" >"$out/log.txt" 2>&1 ||
+		{
+			tail -n 30 "$out/log.txt" >&2
+			exit 1
+		}
+	"$python" "$root/tests/real_obs/bench_report.py" "$out/results.json" "$out/frame-cost.png" >"$out/results.md"
+	echo "bench: table in $out/results.md, plot in $out/frame-cost.png"
+	exit 0
+fi
+
 cmake --build "$build" -j "$(nproc)" --target vantelo_bench
 
 out="$build/bench"

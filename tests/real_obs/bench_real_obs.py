@@ -35,12 +35,19 @@ SCENE_COLOURS = [
 ]
 SCENES = [("Scene %02d" % (i + 1), c) for i, c in enumerate(SCENE_COLOURS)]
 
+# The test's X server; the main window takes all of it.
+SCREEN = (1600, 1000)
+# Where the dock's right edge is dragged to (the host stops it where its own
+# preview and docks need the rest).
+WIDE_DOCK = 1300
+
 # Saved display modes, as the panel stores them with the collection.
 FOLLOW_PROGRAM, FOLLOW_PREVIEW, FIXED_SCENE, ALL_SCENES = 0, 1, 2, 3
 
 # state: (live-preview view on, saved mode, what is done once the host is up)
 STATES = {
     "list": (False, ALL_SCENES, None),
+    "list-wide": (False, ALL_SCENES, "widen"),
     "grid": (True, ALL_SCENES, None),
     "grid-wide": (True, ALL_SCENES, "widen"),
     "follow-program": (True, FOLLOW_PROGRAM, None),
@@ -85,8 +92,7 @@ class Bench(RealObsTest):
         action = STATES[state][2]
         d = self.desktop
         if action == "widen":
-            self.dock_right = None
-            self.widen_dock(obs, Panel(obs), width=900)
+            self.widen(obs, STATES[state][0])
         elif action == "multiview":
             obs.ws.call("OpenVideoMixProjector", videoMixType="OBS_WEBSOCKET_VIDEO_MIX_TYPE_MULTIVIEW")
             if not wait_until(lambda: any('Multiview' in w[1] for w in d.windows()), timeout=15):
@@ -97,6 +103,31 @@ class Bench(RealObsTest):
         elif action == "close-dock":
             self.toggle_scenes_dock()
 
+    def widen(self, obs, live):
+        """Drags the splitter between the Scenes dock and the host's preview
+        as far right as the host lets it go, as a user does; with the list
+        shown, to the same place."""
+        d = self.desktop
+
+        def host_preview():
+            return max(d.displays(), key=lambda r: r[2] * r[3])
+
+        # The whole screen first, so that the widened dock shows every tile.
+        narrow = host_preview()
+        d.xdotool("windowsize", "--sync", d.main_window()[0], *SCREEN)
+        wait_until(lambda: host_preview()[2] > narrow[2])
+        x = host_preview()[0]
+        self.dock_right = None
+        # A drag that starts while the host still lays its window out misses the splitter.
+        for attempt in range(3):
+            self.drag_dock_edge(WIDE_DOCK)
+            if wait_until(lambda: host_preview()[0] > x + 300, timeout=4):
+                break
+        else:
+            d.shot("widen-failed")
+            raise RuntimeError("the dock was not widened")
+        self.dock_right = host_preview()[0]
+
     def measure_one(self, state, round_number):
         print("--- %s, round %d" % (state, round_number), flush=True)
         self.write_state(state)
@@ -106,11 +137,13 @@ class Bench(RealObsTest):
                 self.locate_menus(obs)
             self.set_up(obs, state)
             time.sleep(self.args.settle)
+            live, rendering = obs.process.display_census()
             stats, cpu = self.sample(obs)
         finally:
             log = self.stop(obs)
         profile = profiler_figures(log)
-        result = {"state": state, "round": round_number, **stats, "cpu_percent": cpu, **profile}
+        result = {"state": state, "round": round_number, "panel_displays": live, "panel_rendering": rendering,
+                  **stats, "cpu_percent": cpu, **profile}
         print("    " + json.dumps(result), flush=True)
         self.results.append(result)
 
@@ -151,7 +184,7 @@ class Bench(RealObsTest):
         try:
             with ObsRoot(a.root, os.path.join(a.out, "run")) as root:
                 self.root = root
-                window_manager = WindowManager(a.root, self.x.display)
+                window_manager = WindowManager(root, self.x.display)
                 self.config = ObsConfig(root, SCENES, {name for name, _ in SCENES})
                 self.config.install_module(a.module, a.data)
                 try:
@@ -166,6 +199,11 @@ class Bench(RealObsTest):
             self.x.stop()
 
 
+# The figures every run gives.
+FIGURES = ("graphics_median_ms", "graphics_p99_ms", "within_budget_percent", "render_displays_median_ms",
+           "stats_frame_ms", "stats_skipped_percent", "cpu_percent")
+
+
 def process_cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -173,8 +211,10 @@ def process_cpu_seconds(pid):
 
 
 PROFILER_LINE = re.compile(
-    r"(?P<name>obs_graphics_thread|render_displays)\S*: min=(?P<min>[\d.]+) ms, median=(?P<median>[\d.]+) ms, "
-    r"max=(?P<max>[\d.]+) ms, 99th percentile=(?P<p99>[\d.]+) ms(?:, (?P<below>[\d.]+)% below)?"
+    # The host writes a no-break space before each "ms".
+    r"(?P<name>obs_graphics_thread|render_displays)(?:\([^)]*\))?: min=(?P<min>[\d.]+)\s*ms, "
+    r"median=(?P<median>[\d.]+)\s*ms, max=(?P<max>[\d.]+)\s*ms, 99th percentile=(?P<p99>[\d.]+)\s*ms"
+    r"(?:, (?P<below>[\d.]+)% below)?"
 )
 
 
@@ -218,7 +258,12 @@ def main():
     with open(os.path.join(args.out, "results.json"), "w") as f:
         json.dump(bench.results, f, indent=1)
     print("real-OBS bench: results in %s" % os.path.join(args.out, "results.json"))
-    return 0
+    # Every run must have given every figure: a host whose log format or stats
+    # changed would otherwise leave an empty table.
+    incomplete = [r for r in bench.results if any(r.get(key) is None for key in FIGURES)]
+    for r in incomplete:
+        print("real-OBS bench: incomplete figures for %s, round %d: %s" % (r["state"], r["round"], r))
+    return 1 if incomplete or len(bench.results) != args.runs * len(args.states) else 0
 
 
 if __name__ == "__main__":

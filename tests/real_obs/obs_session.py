@@ -44,15 +44,32 @@ class XServer:
         self.process.wait(timeout=20)
 
 
+# Windows without frames, and the host's main window at the screen's corner, as
+# without a window manager: the tests place and read windows by their position.
+OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <applications>
+    <application class="*"><decor>no</decor></application>
+    <application title="OBS *"><position force="yes"><x>0</x><y>0</y></position></application>
+  </applications>
+</openbox_config>
+"""
+
+
 class WindowManager:
     """openbox from the root on the test's X server, so that windows can be
     minimized and restored as on a desktop. Needs the root entered (ObsRoot)."""
 
-    def __init__(self, root, display):
+    def __init__(self, obs_root, display):
         self.display = display
+        with open(obs_root.in_home("openbox-rc.xml"), "w") as f:
+            f.write(OPENBOX_RC)
         self.process = subprocess.Popen(
-            ["chroot", root, "/usr/bin/env", "-i", "DISPLAY=" + display, "HOME=/tmp", "PATH=/usr/bin:/bin",
-             "/usr/bin/openbox", "--sm-disable"],
+            ["chroot", obs_root.root, "/usr/bin/env", "-i", "DISPLAY=" + display, "HOME=/tmp", "PATH=/usr/bin:/bin",
+             "/usr/bin/openbox", "--sm-disable", "--config-file", obs_root.home_name + "/openbox-rc.xml"],
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
             start_new_session=True,

@@ -471,7 +471,7 @@ class RealObsTest:
                 self.root = root
                 self.config = ObsConfig(root, SCENES, SCENES[0][0])
                 self.config.write()
-                window_manager = WindowManager(a.root, self.x.display)
+                window_manager = WindowManager(root, self.x.display)
                 try:
                     self.run_stages(a)
                 finally:
@@ -725,9 +725,9 @@ class RealObsTest:
 
     # --- pieces of the main run ----------------------------------------------
 
-    def widen_dock(self, obs, panel, width=470):
+    def drag_dock_edge(self, width):
         """Drags the splitter between the Scenes dock and the host's preview
-        to the right, and finds the mode box again."""
+        to `width`, as a hand does."""
         shown = self.desktop.displays()
         host = max(shown, key=lambda r: r[2] * r[3])
         # The splitter runs just left of the frame around the host's preview.
@@ -738,6 +738,10 @@ class RealObsTest:
             self.desktop.xdotool("mousemove", x + (width - x) * step // 5, y)
             time.sleep(0.1)
         self.desktop.xdotool("mouseup", 1)
+
+    def widen_dock(self, obs, panel, width=470):
+        """Widens the Scenes dock, and finds the mode box again."""
+        self.drag_dock_edge(width)
         self.dock_right = width
         time.sleep(2)
         tiles = panel.tiles(self.desktop.shot())
