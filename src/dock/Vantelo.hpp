@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TileSize.hpp"
+
 #include <obs.h>
 
 #include <QHash>
@@ -11,8 +13,11 @@
 class PreviewSurface;
 class QComboBox;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QScrollArea;
+class QWheelEvent;
 class SceneTile;
 
 // The live-preview panel shown in place of the host's scenes list: a grid of
@@ -37,6 +42,10 @@ public:
 	void saveState(obs_data_t *saveData) const;
 	void loadState(obs_data_t *saveData);
 
+	// The user's tile size, applied at once; setTileSize does not store it.
+	TileSize currentTileSize() const { return tileSize; }
+	void setTileSize(TileSize size);
+
 	QSize sizeHint() const override;
 
 protected:
@@ -54,12 +63,25 @@ private:
 
 	// Scene grid
 	void refreshGrid();
-	void activateScene(const QString &uuid);
+	// Whether the scene was live and made the program (or preview) scene.
+	bool activateScene(const QString &uuid);
+	void doubleActivateScene(const QString &uuid);
 	void layoutGrid();
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
 	void clearTiles();
+
+	// Tile size: the context-menu entries and Ctrl + wheel
+	void buildTileSizeMenu();
+	void chooseTileSize(TileSize size);
+	bool zoomByWheel(QWheelEvent *event);
+
+	// Keyboard: the grid is one stop in the focus chain, on one tile at a time
+	bool handleGridKey(QKeyEvent *event);
+	void setTabStop(SceneTile *stop);
+	void focusTile(SceneTile *tile);
+	SceneTile *focusedTile() const;
 
 	QComboBox *modeCombo = nullptr;
 	QComboBox *fixedSceneCombo = nullptr;
@@ -77,4 +99,7 @@ private:
 	int columnCount = 0;
 	int layoutWidth = -1;
 	bool relayoutPending = false;
+	TileSize tileSize = TileSize::Medium;
+	QMenu *tileSizeMenu = nullptr;
+	int wheelDelta = 0; // wheel turned with Ctrl, not yet a whole step
 };
