@@ -69,8 +69,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	scrollArea->setWidgetResizable(true);
 	scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	scrollArea->setFrameShape(QFrame::NoFrame);
-	// The tiles take the keyboard, one at a time; the scroll area is no stop of its own.
-	scrollArea->setFocusPolicy(Qt::NoFocus);
+	// Tab reaches the grid on one tile; a click in the grid still takes the
+	// keyboard into the Scenes panel, where the host's shortcuts (F2) act.
+	scrollArea->setFocusPolicy(Qt::ClickFocus);
 
 	gridHost = new QWidget(scrollArea);
 	gridLayout = new QGridLayout(gridHost);
