@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TileAccessible.hpp"
 #include "TileSize.hpp"
 
 #include <obs.h>
@@ -83,6 +84,7 @@ private:
 	void focusTile(SceneTile *tile);
 	SceneTile *focusedTile() const;
 
+	TileAccessibility tileAccessibility;
 	QComboBox *modeCombo = nullptr;
 	QComboBox *fixedSceneCombo = nullptr;
 	PreviewSurface *preview = nullptr;

@@ -350,6 +350,15 @@ TEST_F(GridAccess, EachTileIsReadAsItsNameAndState)
 	host().renameScene(scene("Scene 2"), "Opening");
 	processEvents();
 	EXPECT_EQ(spokenName(tileOf("Opening")), QStringLiteral("Opening, program and preview"));
+
+	// A button that a screen reader can press like a click.
+	QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(tileOf("Scene 4"));
+	ASSERT_NE(iface, nullptr);
+	EXPECT_EQ(iface->role(), QAccessible::Button);
+	ASSERT_NE(iface->actionInterface(), nullptr);
+	iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+	processEvents();
+	EXPECT_EQ(host().previewScene(), scene("Scene 4"));
 }
 
 std::vector<std::pair<QObject *, QString>> *nameChanges = nullptr;

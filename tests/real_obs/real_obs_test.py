@@ -9,7 +9,6 @@ Exit status 0 when every check passes, 1 when one fails, 77 (with one line
 unstable suite cannot be reached."""
 
 import argparse
-import configparser
 import os
 import re
 import subprocess
@@ -875,16 +874,18 @@ class RealObsTest:
     # --- the grid's own controls -----------------------------------------------
 
     def set_user_setting(self, section, key, value):
-        """One value of the user's configuration, set between two starts."""
-        parser = configparser.ConfigParser(interpolation=None, strict=False)
-        parser.optionxform = str
+        """One value of the user's configuration, set between two starts; the
+        rest of the file stays exactly as the host wrote it."""
         path = self.root.config("user.ini")
-        parser.read(path, encoding="utf-8-sig")
-        if not parser.has_section(section):
-            parser.add_section(section)
-        parser.set(section, key, value)
+        with open(path) as f:
+            text = f.read()
+        text = re.sub(r"(?m)^%s=[^\n]*\n" % re.escape(key), "", text)
+        header = "[%s]\n" % section
+        if header not in text:
+            text += "\n" + header
+        text = text.replace(header, header + "%s=%s\n" % (key, value), 1)
         with open(path, "w") as f:
-            parser.write(f, space_around_delimiters=False)
+            f.write(text)
 
     def check_grid_controls(self, obs, panel):
         self.check_tile_size(obs, panel)
@@ -1008,6 +1009,7 @@ class RealObsTest:
         tiles = panel.tiles(self.desktop.shot())
         order = obs.host_order()
         if len(tiles) <= order.index(target):
+            self.desktop.shot("double-click-missing-tile")
             self.check(False, "the tile to double-click is in view", "%d tiles" % len(tiles))
             return
         x, y, w, h, _ = tiles[order.index(target)]
