@@ -892,16 +892,30 @@ class RealObsTest:
         self.check_keyboard(obs, panel)
         self.check_double_click(obs, panel, transition=False)
 
-    def ctrl_wheel(self, tile, button):
-        """Ctrl + one notch of the wheel over a tile: button 4 away from the user, 5 towards."""
+    def ctrl_wheel(self, panel, button, done):
+        """Ctrl + one notch of the wheel over the first tile in view (button 4
+        away from the user, 5 towards) until `done` holds; a second try is
+        allowed (and reported), as for clicks: on a loaded machine the wheel
+        may reach the host before the held Ctrl has."""
         d = self.desktop
-        d.xdotool("mousemove", tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
-        time.sleep(0.3)
-        d.xdotool("keydown", "ctrl")
-        try:
-            d.xdotool("click", button)
-        finally:
-            d.xdotool("keyup", "ctrl")
+        for attempt in range(2):
+            tiles = panel.tiles(d.shot())
+            if not tiles:
+                return False
+            d.xdotool("mousemove", tiles[0][0] + tiles[0][2] // 2, tiles[0][1] + tiles[0][3] // 2)
+            time.sleep(0.3)
+            d.xdotool("keydown", "ctrl")
+            try:
+                time.sleep(0.3)
+                d.xdotool("click", button)
+                time.sleep(0.3)
+            finally:
+                d.xdotool("keyup", "ctrl")
+            if wait_until(done, timeout=5):
+                if attempt:
+                    print("note: Ctrl + wheel needed a second notch", flush=True)
+                return True
+        return False
 
     def check_tile_size(self, obs, panel):
         """Small from the panel's context menu, then Ctrl + wheel through
@@ -924,19 +938,15 @@ class RealObsTest:
                    "%d columns, %d at Medium" % (small, medium))
         self.check("TileSize=Small" in self.config.user_ini(), "the choice is stored in the user's configuration")
 
-        self.ctrl_wheel(panel.tiles(d.shot())[0], 4)
-        self.check(wait_until(lambda: panel.columns() == medium, timeout=5),
+        self.check(self.ctrl_wheel(panel, 4, lambda: panel.columns() == medium),
                    "Ctrl + wheel away gives Medium again, the grid as before", "%d columns" % panel.columns())
-        self.ctrl_wheel(panel.tiles(d.shot())[0], 4)
-        wait_until(lambda: panel.columns() < medium, timeout=5)
+        self.ctrl_wheel(panel, 4, lambda: panel.columns() < medium)
         d.shot("tile-size-large")
         self.check(panel.columns() < medium, "Ctrl + wheel away again gives Large, fewer columns",
                    "%d columns, %d at Medium" % (panel.columns(), medium))
-        tiles = panel.tiles(d.shot())
-        if tiles:
-            self.ctrl_wheel(tiles[0], 5)
-        self.check(wait_until(lambda: panel.columns() == medium, timeout=5),
+        self.check(self.ctrl_wheel(panel, 5, lambda: panel.columns() == medium),
                    "Ctrl + wheel towards the user gives Medium back", "%d columns" % panel.columns())
+        self.check("TileSize=Medium" in self.config.user_ini(), "Medium is stored for the next start")
         time.sleep(1)
 
     def focus_strips(self, picture, tiles):
