@@ -4,8 +4,10 @@
 #include "preview/PreviewSurface.hpp"
 
 #include <QFontMetrics>
-#include <QLabel>
 #include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -18,18 +20,19 @@ namespace {
 struct TileMark {
 	QString text;
 	const char *colour;
+	const char *spokenKey; // what a screen reader hears: the name and the state
 };
 
 // Program wins over preview for the colour; only the neutral text is translated.
 TileMark tileMark(bool isProgram, bool isPreview)
 {
 	if (isProgram && isPreview)
-		return {QStringLiteral("PROGRAM / PREVIEW"), "#e55353"};
+		return {QStringLiteral("PROGRAM / PREVIEW"), "#e55353", "SpokenProgramPreview"};
 	if (isProgram)
-		return {QStringLiteral("PROGRAM"), "#e55353"};
+		return {QStringLiteral("PROGRAM"), "#e55353", "SpokenProgram"};
 	if (isPreview)
-		return {QStringLiteral("PREVIEW"), "#40bd78"};
-	return {moduleText("Scene"), "#737780"};
+		return {QStringLiteral("PREVIEW"), "#40bd78", "SpokenPreview"};
+	return {moduleText("Scene"), "#737780", nullptr};
 }
 
 void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
@@ -63,7 +66,10 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 	nameButton = new QPushButton(this);
 	nameButton->setFlat(true);
 	nameButton->setCursor(Qt::PointingHandCursor);
+	// The grid takes the keyboard as one control, tile by tile, not button by button.
+	nameButton->setFocusPolicy(Qt::NoFocus);
 	nameButton->installEventFilter(this);
+	surface->installEventFilter(this);
 	fitNameHeight();
 
 	layout->addWidget(surface, 0);
@@ -100,6 +106,11 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 	const TileMark mark = tileMark(isProgram, isPreview);
 	if (stateLabel->text() != mark.text)
 		stateLabel->setText(mark.text);
+	// A change reaches a screen reader as a name change of the tile, so the
+	// focused tile is read again when its scene goes to program or preview.
+	const QString spoken = mark.spokenKey ? moduleText(mark.spokenKey).arg(name) : name;
+	if (accessibleName() != spoken)
+		setAccessibleName(spoken);
 	setStyleSheetIfChanged(
 		this, QStringLiteral("QFrame#sceneTile {border: 2px solid %1; border-radius: 4px;}").arg(mark.colour));
 	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
@@ -141,8 +152,40 @@ void SceneTile::resizeEvent(QResizeEvent *event)
 	elideName();
 }
 
+// The keyboard's tile: a dashed frame in the theme's highlight colour inside
+// the state border, unlike the solid red and green marks.
+void SceneTile::paintEvent(QPaintEvent *event)
+{
+	QFrame::paintEvent(event);
+	if (!hasFocus())
+		return;
+	QPainter painter(this);
+	QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+	painter.setPen(pen);
+	painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+}
+
+bool SceneTile::filterDoubleClick(QEvent *event)
+{
+	if (!onDoubleClicked)
+		return false;
+	if (event->type() == QEvent::MouseButtonDblClick &&
+	    static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+		swallowRelease = true;
+		onDoubleClicked(uuid);
+		return true;
+	}
+	if (event->type() == QEvent::MouseButtonRelease && swallowRelease) {
+		swallowRelease = false;
+		return true;
+	}
+	return false;
+}
+
 bool SceneTile::eventFilter(QObject *watched, QEvent *event)
 {
+	if ((watched == surface || watched == nameButton) && filterDoubleClick(event))
+		return true;
 	if (watched == nameButton) {
 		switch (event->type()) {
 		case QEvent::Polish:

@@ -18,6 +18,10 @@ public:
 	SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent);
 	~SceneTile() override;
 
+	// A double-click on the preview or the name, instead of the click that
+	// its second press would make; unset, a double-click is two clicks.
+	std::function<void(const QString &)> onDoubleClicked;
+
 	// Borrows `scene`; the preview takes its own reference.
 	void setScene(obs_source_t *scene, bool isProgram, bool isPreview);
 	void elideName();
@@ -29,15 +33,18 @@ public:
 
 protected:
 	void resizeEvent(QResizeEvent *event) override;
+	void paintEvent(QPaintEvent *event) override;
 	bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
 	void fitNameHeight();
 	int nameRoom() const;
+	bool filterDoubleClick(QEvent *event);
 
 	QString uuid;
 	PreviewSurface *surface = nullptr;
 	QLabel *stateLabel = nullptr;
 	QPushButton *nameButton = nullptr;
 	QString name;
+	bool swallowRelease = false; // the release that ends a double-click is no click
 };

@@ -14,12 +14,15 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -66,6 +69,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	scrollArea->setWidgetResizable(true);
 	scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	scrollArea->setFrameShape(QFrame::NoFrame);
+	// Tab reaches the grid on one tile; a click in the grid still takes the
+	// keyboard into the Scenes panel, where the host's shortcuts (F2) act.
+	scrollArea->setFocusPolicy(Qt::ClickFocus);
 
 	gridHost = new QWidget(scrollArea);
 	gridLayout = new QGridLayout(gridHost);
@@ -73,6 +79,8 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	gridLayout->setSpacing(4);
 	gridLayout->setAlignment(Qt::AlignTop);
 	scrollArea->setWidget(gridHost);
+	// Keys a focused tile leaves unhandled come up to the grid.
+	gridHost->installEventFilter(this);
 
 	// The tiles' previews are native windows, which only a native parent clips:
 	// a native viewport keeps a half-scrolled-out preview inside the grid. Like
@@ -97,6 +105,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	for (QWidget *sibling : {static_cast<QWidget *>(modeCombo), static_cast<QWidget *>(fixedSceneCombo),
 				 static_cast<QWidget *>(scrollArea), static_cast<QWidget *>(statusLabel)})
 		sibling->setAttribute(Qt::WA_DontCreateNativeAncestors);
+
+	tileSize = readTileSize();
+	buildTileSizeMenu();
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
@@ -130,6 +141,7 @@ void Vantelo::updateView()
 	preview->setVisible(ready && mode != AllScenes);
 	statusLabel->setVisible(!ready || mode != AllScenes);
 	scrollArea->setVisible(ready && mode == AllScenes);
+	tileSizeMenu->menuAction()->setVisible(mode == AllScenes);
 
 	if (mode != AllScenes && !tiles.isEmpty())
 		clearTiles();
@@ -339,10 +351,20 @@ void Vantelo::loadState(obs_data_t *saveData)
 
 bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 {
-	if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
-		scheduleRelayout();
-	else if (event->type() == QEvent::Move && watched != scrollArea->viewport())
-		scheduleRelayout();
+	if (watched == scrollArea->viewport()) {
+		if (event->type() == QEvent::Resize)
+			scheduleRelayout();
+		else if (event->type() == QEvent::Wheel && zoomByWheel(static_cast<QWheelEvent *>(event)))
+			return true;
+	} else if (watched == gridHost && event->type() == QEvent::KeyPress) {
+		if (handleGridKey(static_cast<QKeyEvent *>(event)))
+			return true;
+	} else if (event->type() == QEvent::Move) {
+		// An ancestor moved: the panel may have left its window, or come back.
+		const auto *moved = qobject_cast<QWidget *>(watched);
+		if (moved && moved->isAncestorOf(this))
+			scheduleRelayout();
+	}
 	return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TileAccessible.hpp"
+#include "TileSize.hpp"
+
 #include <obs.h>
 
 #include <QHash>
@@ -13,8 +16,11 @@
 class PreviewSurface;
 class QComboBox;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QScrollArea;
+class QWheelEvent;
 class SceneTile;
 
 // The live-preview panel shown in place of the host's scenes list: a grid of
@@ -39,6 +45,10 @@ public:
 	void saveState(obs_data_t *saveData) const;
 	void loadState(obs_data_t *saveData);
 
+	// The user's tile size, applied at once; setTileSize does not store it.
+	TileSize currentTileSize() const { return tileSize; }
+	void setTileSize(TileSize size);
+
 	QSize sizeHint() const override;
 
 protected:
@@ -59,13 +69,27 @@ private:
 
 	// Scene grid
 	void refreshGrid();
-	void activateScene(const QString &uuid);
+	// Whether the scene was live and made the program (or preview) scene.
+	bool activateScene(const QString &uuid);
+	void doubleActivateScene(const QString &uuid);
 	void layoutGrid();
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
 	void clearTiles();
 
+	// Tile size: the context-menu entries and Ctrl + wheel
+	void buildTileSizeMenu();
+	void chooseTileSize(TileSize size);
+	bool zoomByWheel(QWheelEvent *event);
+
+	// Keyboard: the grid is one stop in the focus chain, on one tile at a time
+	bool handleGridKey(QKeyEvent *event);
+	void setTabStop(SceneTile *stop);
+	void focusTile(SceneTile *tile);
+	SceneTile *focusedTile() const;
+
+	TileAccessibility tileAccessibility;
 	QComboBox *modeCombo = nullptr;
 	QComboBox *fixedSceneCombo = nullptr;
 	PreviewSurface *preview = nullptr;
@@ -83,4 +107,7 @@ private:
 	int layoutWidth = -1;
 	bool relayoutPending = false;
 	QList<QPointer<QWidget>> ancestors;
+	TileSize tileSize = TileSize::Medium;
+	QMenu *tileSizeMenu = nullptr;
+	int wheelDelta = 0; // wheel turned with Ctrl, not yet a whole step
 };

@@ -10,6 +10,7 @@
 
 #include <obs-frontend-api.h>
 #include <obs.hpp>
+#include <util/config-file.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int columnStep = 135;  // viewport pixels per column
 constexpr int gridMargins = 4;   // the grid's left and right margins together
 constexpr int minTileWidth = 76; // a tile's minimum width
 constexpr int tileSideRoom = 14; // left and right of the preview inside a tile
@@ -39,6 +39,7 @@ void Vantelo::refreshGrid()
 	OBSSourceAutoRelease previewScene = studioMode ? obs_frontend_get_current_preview_scene() : nullptr;
 
 	std::vector<SceneTile *> newOrder;
+	SceneTile *currentTile = nullptr; // where Tab enters the grid
 	QHash<QString, SceneTile *> leftovers = tiles;
 	{
 		SceneList scenes;
@@ -49,10 +50,13 @@ void Vantelo::refreshGrid()
 			if (!tile) {
 				tile = new SceneTile(
 					uuid, [this](const QString &id) { activateScene(id); }, gridHost);
+				tile->onDoubleClicked = [this](const QString &id) { doubleActivateScene(id); };
 				tiles.insert(uuid, tile);
 			}
 			leftovers.remove(uuid);
 			tile->setScene(scene, scene == programScene, scene == previewScene);
+			if (scene == (studioMode ? previewScene : programScene))
+				currentTile = tile;
 			newOrder.push_back(tile);
 		}
 	}
@@ -69,6 +73,9 @@ void Vantelo::refreshGrid()
 	}
 	layoutGrid();
 	scheduleRelayout();
+	// While the keyboard is in the grid it stays on its tile.
+	if (!focusedTile())
+		setTabStop(currentTile ? currentTile : (tileOrder.empty() ? nullptr : tileOrder.front()));
 
 	const QString hint = moduleText(studioMode ? "GridHintStudio" : "GridHintProgram");
 	scrollArea->setToolTip(hint.arg(static_cast<qulonglong>(tileOrder.size())));
@@ -78,19 +85,33 @@ void Vantelo::refreshGrid()
 	}
 }
 
-void Vantelo::activateScene(const QString &uuid)
+bool Vantelo::activateScene(const QString &uuid)
 {
 	if (!ready)
-		return;
+		return false;
 	OBSSourceAutoRelease scene = findLiveScene(uuid);
 	if (!scene)
-		return;
+		return false;
 
 	// Studio mode as it is now, not as the last refresh saw it.
 	if (obs_frontend_preview_program_mode_active())
 		obs_frontend_set_current_preview_scene(scene);
 	else
 		obs_frontend_set_current_scene(scene);
+	return true;
+}
+
+// In studio mode, with the host's "Transition on double click" on, as the
+// host's own scene list does: the scene goes to preview, then the transition
+// takes it to program. The setting is read now, so a change applies at once.
+// Otherwise a double-click is just a click.
+void Vantelo::doubleActivateScene(const QString &uuid)
+{
+	if (!activateScene(uuid) || !obs_frontend_preview_program_mode_active())
+		return;
+	config_t *config = obs_frontend_get_user_config();
+	if (config && config_get_bool(config, "BasicWindow", "TransitionOnDoubleClick"))
+		obs_frontend_preview_program_trigger_transition();
 }
 
 // Keeps the vertical scroll bar's room free whether the bar is shown or not,
@@ -115,7 +136,7 @@ void Vantelo::layoutGrid()
 	const int width = reserveScrollBarRoom();
 	if (width == layoutWidth)
 		return;
-	const int columns = std::max(1, width / columnStep);
+	const int columns = gridColumns(tileSize, width);
 
 	while (QLayoutItem *item = gridLayout->takeAt(0))
 		delete item;

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 const char *const livePreviewActionName = "vanteloLivePreviewMode";
@@ -192,6 +194,12 @@ void ScenePanel::showViewModeMenu(const QPoint &pos)
 	menu.addAction(listModeAction);
 	menu.addAction(gridModeAction);
 	menu.addAction(livePreviewAction);
+	// The dock's own entries (its tile size) follow, when it shows any.
+	const QList<QAction *> dockEntries = dock->actions();
+	if (std::any_of(dockEntries.cbegin(), dockEntries.cend(), [](QAction *entry) { return entry->isVisible(); })) {
+		menu.addSeparator();
+		menu.addActions(dockEntries);
+	}
 	menu.exec(dock->mapToGlobal(pos));
 }
 

@@ -492,8 +492,10 @@ class RealObsTest:
         if "declining" in stages:
             self.run_declining()
         if "main" in stages:
+            self.set_user_setting("BasicWindow", "TransitionOnDoubleClick", "false")
             self.run_main()
         if "restart" in stages:
+            self.set_user_setting("BasicWindow", "TransitionOnDoubleClick", "true")
             self.run_restart()
         if "light" in stages:
             self.run_other_theme()
@@ -695,6 +697,9 @@ class RealObsTest:
         self.check(obs.preview() == target and obs.program() == program_before,
                    "in studio mode a click on a tile makes its scene the preview scene",
                    "preview %s, program %s" % (obs.preview(), obs.program()))
+
+        # Tile size, keyboard and double-click (the host's setting off).
+        self.check_grid_controls(obs, panel)
 
         # 6. Renaming, adding and removing in the host update the panel.
         self.check_rename_updates(obs, panel)
@@ -933,6 +938,174 @@ class RealObsTest:
         self.enter_live_view(obs)
         self.check(len(panel.dock_displays()) == len(SCENES), "the live-preview entry brings the panel back")
 
+    # --- the grid's own controls -----------------------------------------------
+
+    def set_user_setting(self, section, key, value):
+        """One value of the user's configuration, set between two starts; the
+        rest of the file stays exactly as the host wrote it."""
+        path = self.root.config("user.ini")
+        with open(path) as f:
+            text = f.read()
+        text = re.sub(r"(?m)^%s=[^\n]*\n" % re.escape(key), "", text)
+        header = "[%s]\n" % section
+        if header not in text:
+            text += "\n" + header
+        text = text.replace(header, header + "%s=%s\n" % (key, value), 1)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def check_grid_controls(self, obs, panel):
+        self.check_tile_size(obs, panel)
+        self.check_keyboard(obs, panel)
+        self.check_double_click(obs, panel, transition=False)
+
+    def ctrl_wheel(self, panel, button, done):
+        """Ctrl + one notch of the wheel over the first tile in view (button 4
+        away from the user, 5 towards) until `done` holds; a second try is
+        allowed (and reported), as for clicks: on a loaded machine the wheel
+        may reach the host before the held Ctrl has."""
+        d = self.desktop
+        for attempt in range(2):
+            tiles = panel.tiles(d.shot())
+            if not tiles:
+                return False
+            d.xdotool("mousemove", tiles[0][0] + tiles[0][2] // 2, tiles[0][1] + tiles[0][3] // 2)
+            time.sleep(0.3)
+            d.xdotool("keydown", "ctrl")
+            try:
+                time.sleep(0.3)
+                d.xdotool("click", button)
+                time.sleep(0.3)
+            finally:
+                d.xdotool("keyup", "ctrl")
+            if wait_until(done, timeout=5):
+                if attempt:
+                    print("note: Ctrl + wheel needed a second notch", flush=True)
+                return True
+        return False
+
+    def check_tile_size(self, obs, panel):
+        """Small from the panel's context menu, then Ctrl + wheel through
+        Medium to Large and back to Medium, the size a later start expects."""
+        d = self.desktop
+        medium = panel.columns()
+        t = panel.tiles(d.shot())[0]
+        before = d.top_levels()
+        d.click(t[0] + t[2] // 2, t[1] + t[3] // 2, button=3)
+        menu = d.new_popup(before)
+        self.check(menu is not None, "a right-click on the grid opens the panel's menu")
+        if menu:
+            time.sleep(0.5)
+            # The tile size is the menu's last entry; its submenu opens on Small.
+            d.keys("Up", "Right", "Return")
+            wait_until(lambda: panel.columns() != medium, timeout=5)
+        small = panel.columns()
+        d.shot("tile-size-small")
+        self.check(small > medium, "Small from the panel's menu gives more columns at once",
+                   "%d columns, %d at Medium" % (small, medium))
+        self.check("TileSize=Small" in self.config.user_ini(), "the choice is stored in the user's configuration")
+
+        self.check(self.ctrl_wheel(panel, 4, lambda: panel.columns() == medium),
+                   "Ctrl + wheel away gives Medium again, the grid as before", "%d columns" % panel.columns())
+        self.ctrl_wheel(panel, 4, lambda: panel.columns() < medium)
+        d.shot("tile-size-large")
+        self.check(panel.columns() < medium, "Ctrl + wheel away again gives Large, fewer columns",
+                   "%d columns, %d at Medium" % (panel.columns(), medium))
+        self.check(self.ctrl_wheel(panel, 5, lambda: panel.columns() == medium),
+                   "Ctrl + wheel towards the user gives Medium back", "%d columns" % panel.columns())
+        self.check("TileSize=Medium" in self.config.user_ini(), "Medium is stored for the next start")
+        time.sleep(1)
+
+    def focus_strips(self, picture, tiles):
+        """Per tile, the pixels between its preview and its state border,
+        where the keyboard's frame is drawn."""
+        return [[picture.pixel(px, py) for px in (x - 5, x - 4) for py in range(y + 2, y + h - 2)]
+                for x, y, w, h, _ in tiles]
+
+    def focused_tiles(self, baseline, panel):
+        """Indexes of the tiles whose frame area differs from `baseline`."""
+        picture = self.desktop.shot()
+        now = self.focus_strips(picture, panel.tiles(picture))
+        return [i for i, (a, b) in enumerate(zip(baseline, now))
+                if sum(not near(p, q, 20) for p, q in zip(a, b)) > len(a) // 4]
+
+    def check_keyboard(self, obs, panel):
+        """From the mode box, Tab enters the grid on the preview tile (studio
+        mode is on); the arrows and End move the frame; Return and space put
+        the focused scene on preview; Tab leaves."""
+        d = self.desktop
+        order = obs.host_order()
+        preview = obs.preview()
+        baseline_shot = d.shot()
+        baseline = self.focus_strips(baseline_shot, panel.tiles(baseline_shot))
+        # A click on the mode box and Escape leave the keyboard on the box.
+        if not self.open_box(self.mode_box_position):
+            self.check(False, "the mode box opens")
+            return
+        d.keys("Escape")
+        time.sleep(0.5)
+        d.keys("Tab")
+        time.sleep(0.5)
+        d.shot("keyboard-tab")
+        self.check(self.focused_tiles(baseline, panel) == [order.index(preview)],
+                   "Tab enters the grid on the preview tile, drawn with a frame of its own",
+                   "framed %s, preview at %d" % (self.focused_tiles(baseline, panel), order.index(preview)))
+        marks_shot = d.shot()
+        tiles = panel.tiles(marks_shot)
+        self.check([panel.mark(marks_shot, t) for t in tiles] == [panel.mark(baseline_shot, t) for t in tiles],
+                   "the keyboard's frame leaves the program and preview marks as they are")
+
+        target = (order.index(preview) + 1) % len(order)
+        d.keys("Home", *(["Right"] * target))
+        time.sleep(0.5)
+        self.check(self.focused_tiles(baseline, panel) == [target], "the arrow keys move the frame in grid order",
+                   "framed %s, want %d" % (self.focused_tiles(baseline, panel), target))
+        d.keys("Return")
+        self.check(wait_until(lambda: obs.preview() == order[target], timeout=5),
+                   "Return on a tile puts its scene on preview", "preview %s" % obs.preview())
+        d.keys("End")
+        time.sleep(0.5)
+        d.shot("keyboard-end")
+        d.keys("space")
+        self.check(wait_until(lambda: obs.preview() == order[-1], timeout=5),
+                   "End and space put the last scene on preview", "preview %s" % obs.preview())
+        d.keys("Tab")
+        time.sleep(0.5)
+        framed = self.focused_tiles(baseline, panel)
+        self.check(framed == [], "Tab leaves the grid", "framed %s" % framed)
+
+    def check_double_click(self, obs, panel, transition):
+        """In studio mode a double-click on a tile: with the host's
+        TransitionOnDoubleClick on, its scene goes to program; off, to preview
+        only."""
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
+        obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[1][0])
+        time.sleep(2)
+        target = SCENES[3][0]
+        tiles = panel.tiles(self.desktop.shot())
+        order = obs.host_order()
+        if len(tiles) <= order.index(target):
+            self.desktop.shot("double-click-missing-tile")
+            self.check(False, "the tile to double-click is in view", "%d tiles" % len(tiles))
+            return
+        x, y, w, h, _ = tiles[order.index(target)]
+        self.desktop.xdotool("mousemove", x + w // 2, y + h // 2)
+        time.sleep(0.3)
+        self.desktop.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        if transition:
+            ok = wait_until(lambda: obs.program() == target, timeout=6)
+            self.desktop.shot("double-click-transition")
+            self.check(ok, "with Transition on double click, a double-click puts the tile's scene on program",
+                       "program %s" % obs.program())
+        else:
+            wait_until(lambda: obs.preview() == target, timeout=6)
+            time.sleep(1.5)
+            self.desktop.shot("double-click-no-transition")
+            self.check(obs.preview() == target and obs.program() == SCENES[0][0],
+                       "without the setting a double-click only puts the scene on preview",
+                       "program %s, preview %s" % (obs.program(), obs.preview()))
+
     # --- later starts ---------------------------------------------------------
 
     def run_restart(self):
@@ -948,6 +1121,7 @@ class RealObsTest:
         self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")
         self.choose_mode(obs, panel, MODE_ALL)
         self.check(len(panel.dock_displays()) == len(SCENES), "all scenes again after the restart")
+        self.check_double_click(obs, panel, transition=True)
         status = obs.quit()
         self.check_quit(obs, status, "restart")
 

@@ -126,6 +126,14 @@ void obs_frontend_set_preview_program_mode(bool enable)
 		h->setStudioMode(enable);
 }
 
+// The host's transition button: in studio mode the preview goes to program.
+void obs_frontend_preview_program_trigger_transition(void)
+{
+	Host *h = host("obs_frontend_preview_program_trigger_transition");
+	if (h)
+		h->transition();
+}
+
 char **obs_frontend_get_scene_collections(void)
 {
 	Host *h = host("obs_frontend_get_scene_collections");

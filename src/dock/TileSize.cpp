@@ -1,0 +1,78 @@
+#include "TileSize.hpp"
+
+#include <obs-frontend-api.h>
+#include <util/config-file.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char *configSection = "Vantelo";
+// A key of its own, as text: a version that knows only "LivePreview" never reads it.
+constexpr const char *configKey = "TileSize";
+
+struct SizeRule {
+	TileSize size;
+	const char *key;
+	int columnStep; // viewport pixels per column
+};
+
+// Small fits two columns in the host's default Scenes panel and three in 400
+// pixels; Medium is the grid's original step.
+constexpr SizeRule sizeRules[] = {
+	{TileSize::Small, "Small", 100},
+	{TileSize::Medium, "Medium", 135},
+	{TileSize::Large, "Large", 200},
+};
+
+const SizeRule &ruleOf(TileSize size)
+{
+	return sizeRules[static_cast<int>(size)];
+}
+
+} // namespace
+
+int gridColumns(TileSize size, int width)
+{
+	return std::max(1, width / ruleOf(size).columnStep);
+}
+
+TileSize stepTileSize(TileSize size, int steps)
+{
+	const int last = static_cast<int>(TileSize::Large);
+	return static_cast<TileSize>(std::clamp(static_cast<int>(size) + steps, 0, last));
+}
+
+const char *tileSizeKey(TileSize size)
+{
+	return ruleOf(size).key;
+}
+
+TileSize tileSizeFromKey(const char *key)
+{
+	for (const SizeRule &rule : sizeRules)
+		if (key && std::strcmp(key, rule.key) == 0)
+			return rule.size;
+	return TileSize::Medium;
+}
+
+TileSize readTileSize()
+{
+	config_t *config = obs_frontend_get_user_config();
+	return config ? tileSizeFromKey(config_get_string(config, configSection, configKey)) : TileSize::Medium;
+}
+
+void storeTileSize(TileSize size)
+{
+	config_t *config = obs_frontend_get_user_config();
+	if (!config)
+		return;
+	const char *stored = config_get_string(config, configSection, configKey);
+	if (stored && std::strcmp(stored, tileSizeKey(size)) == 0)
+		return;
+
+	config_set_string(config, configSection, configKey, tileSizeKey(size));
+	if (config_save_safe(config, "tmp", nullptr) != CONFIG_SUCCESS)
+		blog(LOG_WARNING, "[Vantelo] Could not save the tile size preference");
+}
