@@ -54,7 +54,9 @@ STATES = {
     "follow-preview": (True, FOLLOW_PREVIEW, None),
     "fixed-scene": (True, FIXED_SCENE, None),
     "multiview": (False, ALL_SCENES, "multiview"),
+    "list-minimized": (False, ALL_SCENES, "minimize"),
     "grid-minimized": (True, ALL_SCENES, "minimize"),
+    "list-dock-closed": (False, ALL_SCENES, "close-dock"),
     "grid-dock-closed": (True, ALL_SCENES, "close-dock"),
 }
 

@@ -2,10 +2,17 @@
 """Table and plot of a run of the real-host benchmark (bench_real_obs.py).
 
 Usage: bench_report.py RESULTS.json PLOT.png > TABLE.md
-Each figure is the median of the runs of its state. Overheads are taken against
-the host's own scene list in the same run: "list" for the default layout, and
-"list-wide" (the dock as wide as in grid-wide) for the states whose dock is
-widened, since a wider dock leaves the host's own preview smaller and cheaper.
+Each figure is the median of the runs of its state. The figures that the goals
+are judged on are taken over each run's measuring span: the graphics thread's
+frame time (the host's own average per second, read through GetStats) and the
+frames it skipped. The host's profiler figures span the host's whole run, its
+start and the set-up of the state included, and are given beside them.
+
+An overhead is a state's frame time less that of the host's own scene list in
+the same situation and the same run: the default layout, the dock widened as
+far (a wider dock leaves the host's own preview smaller and cheaper), the main
+window minimized (the host then stops its own preview too), or the Scenes dock
+closed.
 """
 import json
 import statistics
@@ -18,19 +25,23 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 FIGURES = [
-    ("graphics_median_ms", "graphics thread median ms"),
-    ("graphics_p99_ms", "99th percentile ms"),
-    ("within_budget_percent", "frames within budget %"),
-    ("render_displays_median_ms", "render_displays median ms"),
-    ("stats_frame_ms", "GetStats frame ms"),
-    ("stats_skipped_percent", "skipped frames %"),
-    ("cpu_percent", "process CPU %"),
+    ("panel_rendering", "panel displays rendering"),
+    ("stats_frame_ms", "frame ms (span)"),
+    ("stats_skipped_percent", "skipped frames % (span)"),
+    ("cpu_percent", "process CPU % (span)"),
+    ("graphics_median_ms", "graphics thread median ms (whole run)"),
+    ("graphics_p99_ms", "99th percentile ms (whole run)"),
+    ("within_budget_percent", "frames within budget % (whole run)"),
+    ("render_displays_median_ms", "render_displays median ms (whole run)"),
 ]
-WIDE = {"grid-wide", "list-wide"}
+FRAME = "stats_frame_ms"
+BASELINES = {"grid-wide": "list-wide", "grid-minimized": "list-minimized", "grid-dock-closed": "list-dock-closed"}
 
 
 def baseline(state):
-    return "list-wide" if state in WIDE else "list"
+    if state.startswith("list"):
+        return state
+    return BASELINES.get(state, "list")
 
 
 def medians(results):
@@ -48,7 +59,7 @@ def medians(results):
     return table
 
 
-def overhead(table, state, key="render_displays_median_ms"):
+def overhead(table, state, key=FRAME):
     base = table.get(baseline(state), {}).get(key)
     value = table.get(state, {}).get(key)
     return None if base is None or value is None else value - base
@@ -59,36 +70,36 @@ def fmt(value, digits=2):
 
 
 def goals(table):
-    """Each goal of BENCHMARKS.md as (goal, figure, met)."""
+    """Each goal of BENCHMARKS.md as (goal, figure, verdict)."""
     out = []
 
     def add(text, figure, met):
-        out.append((text, figure, "met" if met else ("missed" if met is not None else "not measured")))
+        out.append((text, figure, "not measured" if met is None else ("met" if met else "missed")))
 
-    within_grid = table.get("grid-wide", {}).get("within_budget_percent")
-    within_list = table.get("list", {}).get("within_budget_percent")
-    if within_grid is not None and within_list is not None:
-        add("frames within budget, grid (12 in view), at most 0.2 points below the list",
-            "%.2f %% against %.2f %%" % (within_grid, within_list), within_grid >= within_list - 0.2)
+    def get(state, key=FRAME):
+        return table.get(state, {}).get(key)
+
+    skipped_grid, skipped_list = get("grid-wide", "stats_skipped_percent"), get("list", "stats_skipped_percent")
+    if skipped_grid is not None and skipped_list is not None:
+        add("frames within budget with the grid (every tile in view) at most 0.2 points below the list",
+            "skipped %.2f %% against %.2f %% (whole run, frames within budget: %s %% against %s %%)"
+            % (skipped_grid, skipped_list, fmt(get("grid-wide", "within_budget_percent")),
+               fmt(get("list", "within_budget_percent"))), skipped_grid <= skipped_list + 0.2)
     grid_wide, multiview = overhead(table, "grid-wide"), overhead(table, "multiview")
-    grid_wide_list = None
-    if table.get("grid-wide") and table.get("list"):
-        grid_wide_list = table["grid-wide"]["render_displays_median_ms"] - table["list"]["render_displays_median_ms"]
-    if grid_wide_list is not None and multiview is not None:
-        add("render_displays overhead of the grid (12 in view) over the list at most a third of the Multiview's",
-            "%.2f ms against %.2f ms (over the list of the same dock width: %s ms)"
-            % (grid_wide_list, multiview, fmt(grid_wide)), grid_wide_list <= multiview / 3)
+    if grid_wide is not None and multiview is not None:
+        add("overhead of the grid (every tile in view) at most a third of the Multiview's",
+            "%.2f ms against %.2f ms" % (grid_wide, multiview), grid_wide <= multiview / 3)
     grid = overhead(table, "grid")
     if grid is not None and grid_wide is not None:
-        add("two tiles in view cost at most a quarter of twelve (each over the list of its dock width)",
-            "%.2f ms against %.2f ms" % (grid, grid_wide), grid <= max(grid_wide, 0) / 4)
-    noise = table.get("list", {}).get("render_displays_median_ms_spread")
+        add("two tiles in view cost at most a quarter of twelve", "%.2f ms against %.2f ms" % (grid, grid_wide),
+            grid <= max(grid_wide, 0) / 4)
+    noise = get("list", FRAME + "_spread")
     for state in ("grid-minimized", "grid-dock-closed"):
         value = overhead(table, state)
         if value is not None:
             add("%s: overhead within the run-to-run noise of zero" % state,
-                "%.2f ms, noise (spread of the list's runs) %s ms" % (value, fmt(noise)),
-                noise is not None and abs(value) <= max(noise, 0.1))
+                "%.2f ms; noise (spread of the list's runs) %s ms" % (value, fmt(noise)),
+                None if noise is None else abs(value) <= noise)
     for state in ("follow-program", "follow-preview", "fixed-scene"):
         value = overhead(table, state)
         if value is not None and grid is not None:
@@ -98,10 +109,10 @@ def goals(table):
 
 
 def write_table(table):
-    print("| state | runs | " + " | ".join(label for _, label in FIGURES) + " | render_displays overhead ms |")
+    print("| state | runs | " + " | ".join(label for _, label in FIGURES) + " | overhead ms |")
     print("|---|---:|" + "---:|" * (len(FIGURES) + 1))
     for state, row in table.items():
-        cells = [fmt(row[key]) for key, _ in FIGURES]
+        cells = [fmt(row[key], 0 if key == "panel_rendering" else 2) for key, _ in FIGURES]
         print("| %s | %d | %s | %s |" % (state, row["runs"], " | ".join(cells), fmt(overhead(table, state))))
     print()
     print("| goal | figure | |")
@@ -111,17 +122,17 @@ def write_table(table):
 
 
 def plot(table, path):
-    states = [s for s in table if s not in ("list", "list-wide")]
+    states = [s for s in table if not s.startswith("list")]
     values = [overhead(table, s) or 0.0 for s in states]
-    within = [table[s].get("within_budget_percent") for s in table]
+    spreads = [table[s].get(FRAME + "_spread") or 0.0 for s in states]
+    skipped = [table[s].get("stats_skipped_percent") or 0.0 for s in table]
     fig, (left, right) = plt.subplots(1, 2, figsize=(12, 4.5))
-    left.barh(states, values, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
+    left.barh(states, values, xerr=spreads, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
     left.axvline(0, color="black", linewidth=0.8)
-    left.set_xlabel("render_displays median over the host's list, ms (median of runs)")
+    left.set_xlabel("graphics thread frame time over the host's list, ms\n(median of runs; bars: spread of runs)")
     left.invert_yaxis()
-    right.barh(list(table), [w or 0.0 for w in within], color="#60a060")
-    right.set_xlim(min([w for w in within if w is not None] or [90.0]) - 1, 100.2)
-    right.set_xlabel("frames within the 33.3 ms budget, %")
+    right.barh(list(table), skipped, color="#60a060")
+    right.set_xlabel("frames skipped by the graphics thread, %")
     right.invert_yaxis()
     fig.tight_layout()
     fig.savefig(path, dpi=110)
