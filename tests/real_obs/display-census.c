@@ -12,6 +12,8 @@
  * Every call is passed on to libobs unchanged.
  */
 #define _GNU_SOURCE
+#include "preload.h"
+
 #include <obs.h>
 
 #include <dlfcn.h>
@@ -23,16 +25,6 @@
 
 static obs_display_t *module_displays[MAX_DISPLAYS];
 static size_t module_display_count;
-
-static void *next_function(const char *name)
-{
-	void *symbol = dlsym(RTLD_NEXT, name);
-	if (!symbol) {
-		fprintf(stderr, "[display census] %s not found after the preload library\n", name);
-		abort();
-	}
-	return symbol;
-}
 
 static bool in_module(const void *address)
 {
@@ -77,7 +69,7 @@ void obs_display_add_draw_callback(obs_display_t *display, void (*draw)(void *, 
 {
 	static void (*next)(obs_display_t *, void (*)(void *, uint32_t, uint32_t), void *);
 	if (!next)
-		next = (void (*)(obs_display_t *, void (*)(void *, uint32_t, uint32_t), void *))next_function(
+		next = (void (*)(obs_display_t *, void (*)(void *, uint32_t, uint32_t), void *))preload_next_symbol(
 			"obs_display_add_draw_callback");
 	next(display, draw, param);
 	if (display && in_module((const void *)draw) && !counted(display) && module_display_count < MAX_DISPLAYS) {
@@ -90,7 +82,7 @@ void obs_display_destroy(obs_display_t *display)
 {
 	static void (*next)(obs_display_t *);
 	if (!next)
-		next = (void (*)(obs_display_t *))next_function("obs_display_destroy");
+		next = (void (*)(obs_display_t *))preload_next_symbol("obs_display_destroy");
 	bool was_counted = false;
 	for (size_t i = 0; i < module_display_count; i++) {
 		if (module_displays[i] == display) {
@@ -108,7 +100,7 @@ void obs_display_set_enabled(obs_display_t *display, bool enable)
 {
 	static void (*next)(obs_display_t *, bool);
 	if (!next)
-		next = (void (*)(obs_display_t *, bool))next_function("obs_display_set_enabled");
+		next = (void (*)(obs_display_t *, bool))preload_next_symbol("obs_display_set_enabled");
 	next(display, enable);
 	if (counted(display))
 		write_census();

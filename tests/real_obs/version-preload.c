@@ -19,6 +19,8 @@
  * module's own check can be seen declining.
  */
 #define _GNU_SOURCE
+#include "preload.h"
+
 #include <obs.h>
 #include <util/platform.h>
 
@@ -44,11 +46,11 @@ static bool pass_module_check(void)
 	return !checks || strcmp(checks, "libobs") != 0;
 }
 
-static void *next_symbol(const char *name)
+void *preload_next_symbol(const char *name)
 {
 	void *symbol = dlsym(RTLD_NEXT, name);
 	if (!symbol) {
-		fprintf(stderr, "[version preload] %s not found after the preload library\n", name);
+		fprintf(stderr, "[preload] %s not found after the preload library\n", name);
 		abort();
 	}
 	return symbol;
@@ -58,7 +60,7 @@ static uint32_t host_version(void)
 {
 	static uint32_t (*next)(void);
 	if (!next)
-		next = (uint32_t(*)(void))next_symbol("obs_get_version");
+		next = (uint32_t(*)(void))preload_next_symbol("obs_get_version");
 	return next();
 }
 
@@ -79,7 +81,7 @@ void *os_dlsym(void *module, const char *func)
 {
 	static void *(*next)(void *, const char *);
 	if (!next)
-		next = (void *(*)(void *, const char *))next_symbol("os_dlsym");
+		next = (void *(*)(void *, const char *))preload_next_symbol("os_dlsym");
 	void *symbol = next(module, func);
 
 	struct link_map *map = NULL;
