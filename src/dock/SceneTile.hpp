@@ -21,6 +21,9 @@ public:
 	// Borrows `scene`; the preview takes its own reference.
 	void setScene(obs_source_t *scene, bool isProgram, bool isPreview);
 	void elideName();
+	// Fixes the tile's width and its preview's height; the tile's height
+	// follows from its rows, and follows them again when the name grows.
+	void fitSize(int tileWidth, int previewHeight);
 
 	const QString &sceneUuid() const { return uuid; }
 	PreviewSurface *previewSurface() const { return surface; }
@@ -33,6 +36,7 @@ protected:
 
 private:
 	void fitNameHeight();
+	void fitHeight();
 	int nameRoom() const;
 
 	QString uuid;
@@ -40,4 +44,5 @@ private:
 	QLabel *stateLabel = nullptr;
 	QPushButton *nameButton = nullptr;
 	QString name;
+	int previewHeight = 0; // 0 until the grid has sized the tile
 };

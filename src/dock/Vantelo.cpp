@@ -82,6 +82,7 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	viewport->setAttribute(Qt::WA_NativeWindow);
 	NativeWindowFollower::follow(viewport);
 	viewport->installEventFilter(this);
+	gridHost->installEventFilter(this);
 	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
 
 	statusLabel = new QLabel(this);
@@ -309,7 +310,8 @@ void Vantelo::loadState(obs_data_t *saveData)
 
 bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 {
-	if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
+	// The grid also grows without a new layout, when a theme makes its tiles taller.
+	if ((watched == scrollArea->viewport() || watched == gridHost) && event->type() == QEvent::Resize)
 		scheduleRelayout();
 	return QWidget::eventFilter(watched, event);
 }

@@ -27,7 +27,6 @@ constexpr int columnStep = 135;  // viewport pixels per column
 constexpr int gridMargins = 4;   // the grid's left and right margins together
 constexpr int minTileWidth = 76; // a tile's minimum width
 constexpr int tileSideRoom = 14; // left and right of the preview inside a tile
-constexpr int tileRowsRoom = 20; // above, between and below a tile's three rows
 constexpr int minPreviewHeight = 36;
 
 } // namespace
@@ -149,12 +148,7 @@ void Vantelo::layoutGrid()
 // marks or name change does not make the grid lay out all its tiles again.
 void Vantelo::placeTile(SceneTile *tile, int index, QSize tileAndPreview)
 {
-	const int previewHeight = tileAndPreview.height();
-	PreviewSurface *surface = tile->previewSurface();
-	if (surface->height() != previewHeight)
-		surface->setFixedHeight(previewHeight);
-	tile->setFixedSize(tileAndPreview.width(),
-			   tile->nameControl()->height() + tile->stateLine()->height() + tileRowsRoom + previewHeight);
+	tile->fitSize(tileAndPreview.width(), tileAndPreview.height());
 	gridLayout->addWidget(tile, index / columnCount, index % columnCount);
 	tile->show();
 }
