@@ -293,7 +293,7 @@ class ObsConfig:
 class ObsProcess:
     """One start of the host, from its launch to its exit."""
 
-    def __init__(self, obs_root, display, preload, checks="both", name="run"):
+    def __init__(self, obs_root, display, preload, checks="both", name="run", environment=None):
         self.obs_root = obs_root
         self.display = display
         self.port = free_port()
@@ -310,6 +310,9 @@ class ObsProcess:
             "LD_PRELOAD": obs_root.home_name + "/version-preload.so",
             "VANTELO_PRELOAD_CHECKS": checks,
         }
+        # Another display server's entries; a None drops an entry.
+        env.update(environment or {})
+        env = {k: v for k, v in env.items() if v is not None}
         self.output_path = obs_root.in_home("%s.out" % name)
         self.output = open(self.output_path, "w")
         self.logs_before = set(self._logs())
@@ -362,3 +365,19 @@ class ObsProcess:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         self.output.close()
+
+
+def prepare(args):
+    """Runs the test again as root through sudo where needed, and makes the
+    root (args.root). Returns the exit status to end with, or None to go on."""
+    if os.geteuid() != 0:
+        sudo = subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0
+        if not sudo:
+            print("real OBS: chroot and mounts need root (or sudo without a password)")
+            return 1
+        return subprocess.run(["sudo", "-n", "-E", sys.executable] + sys.argv).returncode
+    made = subprocess.run([args.make_root], stdout=subprocess.PIPE, text=True)
+    if made.returncode != 0:
+        return made.returncode
+    args.root = made.stdout.strip().splitlines()[-1]
+    return None
