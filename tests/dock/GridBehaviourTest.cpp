@@ -268,8 +268,9 @@ TEST_P(GridLiveStyle, EveryNameStillFitsAfterwards)
 		const QWidget *parts[] = {tileSurface(tile), tileState(tile), tileName(tile)};
 		for (size_t i = 0; i < std::size(parts); ++i) {
 			EXPECT_EQ(parts[i]->height(), parts[i]->minimumHeight()) << i;
-			if (i > 0)
+			if (i > 0) {
 				EXPECT_GT(parts[i]->geometry().top(), parts[i - 1]->geometry().bottom()) << i;
+			}
 		}
 		EXPECT_LE(tileName(tile)->geometry().bottom(), tile->contentsRect().bottom());
 		EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));

@@ -308,7 +308,13 @@ class RandomRun(RealObsTest):
         self.check_panel("start")
         deadline = time.monotonic() + a.duration
         while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
-            self.step()
+            try:
+                self.step()
+            except ConnectionError:
+                self.faults += 1
+                self.check(False, "the host is still running after step %d" % (self.steps + 1),
+                           "its output ends: %s" % self.obs.process.console()[-600:])
+                return
         self.finish()
 
     def finish(self):

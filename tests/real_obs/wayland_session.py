@@ -1,7 +1,7 @@
 """A headless Wayland compositor (sway, with its software renderer) run inside
 the cached root as the host is, for the host as a native Wayland client: the
-compositor's seat commands for the mouse, a virtual keyboard (spoken to the
-compositor over its socket, standard library only) for keys, and grim for
+compositor's virtual pointer and keyboard protocols (spoken to the compositor
+over its socket, standard library only) for mouse and keys, and grim for
 screenshots."""
 
 import array
@@ -139,8 +139,11 @@ def keymap():
             % (names, symbols)), codes
 
 
-class VirtualKeyboard:
-    """zwp_virtual_keyboard_v1 of the compositor's seat."""
+class VirtualInput:
+    """A virtual keyboard (zwp_virtual_keyboard_v1) and pointer
+    (zwlr_virtual_pointer_v1) on the compositor's seat: a headless compositor
+    has no input device of its own, and without a pointer its seat offers the
+    clients none."""
 
     def __init__(self, socket_path):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -155,12 +158,14 @@ class VirtualKeyboard:
                 name, = struct.unpack_from("<I", body)
                 interface, rest = self.string(body[4:])
                 globals_[interface] = (name, struct.unpack_from("<I", rest)[0])
-        if "zwp_virtual_keyboard_manager_v1" not in globals_ or "wl_seat" not in globals_:
-            raise RuntimeError("the compositor offers no virtual keyboard")
-        seat = self.bind(registry, "wl_seat", globals_["wl_seat"])
-        manager = self.bind(registry, "zwp_virtual_keyboard_manager_v1", globals_["zwp_virtual_keyboard_manager_v1"])
+        wanted = ("wl_seat", "zwp_virtual_keyboard_manager_v1", "zwlr_virtual_pointer_manager_v1")
+        if not all(w in globals_ for w in wanted):
+            raise RuntimeError("the compositor offers no virtual keyboard and pointer")
+        seat, keyboards, pointers = (self.bind(registry, w, globals_[w]) for w in wanted)
+        self.pointer = self.new_id()
+        self.send(pointers, 0, struct.pack("<II", seat, self.pointer))
         self.keyboard = self.new_id()
-        self.send(manager, 0, struct.pack("<II", seat, self.keyboard))
+        self.send(keyboards, 0, struct.pack("<II", seat, self.keyboard))
         text, self.codes = keymap()
         data = text.encode() + b"\0"
         fd = os.memfd_create("vantelo-keymap")
@@ -245,6 +250,24 @@ class VirtualKeyboard:
             self.modifiers(0)
         self.roundtrip()
 
+    def move(self, x, y, extent):
+        self.send(self.pointer, 1, struct.pack("<IIIII", self.time(), x, y, extent[0], extent[1]))
+        self.send(self.pointer, 4, b"")  # frame
+        self.roundtrip()
+
+    def button(self, pressed, code=0x110):  # BTN_LEFT
+        self.send(self.pointer, 2, struct.pack("<III", self.time(), code, 1 if pressed else 0))
+        self.send(self.pointer, 4, b"")
+        self.roundtrip()
+
+    def wheel(self, down):
+        """One notch of a mouse wheel."""
+        step = 1 if down else -1
+        self.send(self.pointer, 5, struct.pack("<I", 0))  # axis_source: wheel
+        self.send(self.pointer, 7, struct.pack("<IIii", self.time(), 0, step * 15 * 256, step))
+        self.send(self.pointer, 4, b"")
+        self.roundtrip()
+
     def close(self):
         self.sock.close()
 
@@ -255,21 +278,21 @@ class WaylandDesktop:
     def __init__(self, sway, artifacts):
         self.sway = sway
         self.artifacts = artifacts
-        self.keyboard = VirtualKeyboard(sway.socket_path())
+        self.keyboard = VirtualInput(sway.socket_path())
 
-    def click(self, x, y, button=1):
-        self.sway.swaymsg("seat", "-", "cursor", "set", x, y)
+    def click(self, x, y):
+        # As a hand does it: move there, then press and release.
+        self.keyboard.move(x, y, SIZE)
         time.sleep(0.3)
-        self.sway.swaymsg("seat", "-", "cursor", "press", "button%d" % button)
+        self.keyboard.button(True)
         time.sleep(0.1)
-        self.sway.swaymsg("seat", "-", "cursor", "release", "button%d" % button)
+        self.keyboard.button(False)
 
     def scroll(self, x, y, down, count):
-        self.sway.swaymsg("seat", "-", "cursor", "set", x, y)
+        self.keyboard.move(x, y, SIZE)
+        time.sleep(0.2)
         for _ in range(count):
-            button = "button5" if down else "button4"
-            self.sway.swaymsg("seat", "-", "cursor", "press", button)
-            self.sway.swaymsg("seat", "-", "cursor", "release", button)
+            self.keyboard.wheel(down)
             time.sleep(0.1)
 
     def keys(self, *keys):
@@ -305,12 +328,13 @@ class WaylandDesktop:
 
     def change(self, before, timeout=5.0, step=6):
         """The bounding box (left, top, right, bottom) of what changed on the
-        screen since `before`, once something did, or None."""
+        screen since `before`, once something did, or None. The bottom rows
+        are left out: the host's status bar shows its changing CPU load."""
         deadline = time.monotonic() + timeout
         while True:
             now = self.shot()
             box = None
-            for y in range(0, now.height, step):
+            for y in range(0, now.height - 48, step):
                 for x in range(0, now.width, step):
                     if now.pixel(x, y) != before.pixel(x, y):
                         box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y),

@@ -67,11 +67,16 @@ class WaylandTest:
         return self.desktop.change(before, timeout)
 
     def escape_to(self, before):
+        """Escape until no popup is left: what still differs from `before` is
+        no taller than a highlighted entry or a focused box."""
         for _ in range(3):
             self.desktop.keys("Escape")
-            if not self.desktop.change(before, timeout=0.5):
+            time.sleep(0.5)
+            box = self.desktop.change(before, timeout=0)
+            if not box or box[3] - box[1] < 40:
                 return
-        raise RuntimeError("a popup did not close")
+        self.desktop.shot("popup-stays")
+        raise RuntimeError("a popup did not close: %s" % (box,))
 
     # --- the host -----------------------------------------------------------------
 
