@@ -76,6 +76,7 @@ class RandomRun(RealObsTest):
         self.model = Model()
         self.done = collections.Counter()
         self.steps = 0
+        self.crashes = 0
         self.next_name = 1
         self.palette = list(PALETTE)
 
@@ -297,24 +298,35 @@ class RandomRun(RealObsTest):
         self.report()
         return not self.checks.failures
 
-    def run_steps(self, a):
-        self.obs = ObsUnderTest(self, name="random")
-        self.locate_menus(self.obs)
+    def start_host(self):
+        self.obs = ObsUnderTest(self, name="random%d" % len(self.started))
+        if not self.view_menu_position:
+            self.locate_menus(self.obs)
         self.enter_live_view(self.obs)
         self.panel = Panel(self.obs)
         if not self.panel.dock_displays() or not self.locate_mode_box(self.panel):
             raise RuntimeError("the panel did not come up")
         self.widen_dock(self.obs, self.panel)
+        self.model.collection = self.obs.ws.call("GetSceneCollectionList")["currentSceneCollectionName"]
+
+    def run_steps(self, a):
+        self.start_host()
         self.check_panel("start")
         deadline = time.monotonic() + a.duration
         while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
             try:
                 self.step()
             except ConnectionError:
+                # The host ended: the fault is counted, and a long run goes on
+                # with the host started again on what it saved last.
                 self.faults += 1
+                self.crashes += 1
                 self.check(False, "the host is still running after step %d" % (self.steps + 1),
                            "its output ends: %s" % self.obs.process.console()[-600:])
-                return
+                if not a.restart:
+                    return
+                self.obs.process.kill()
+                self.start_host()
         self.finish()
 
     def finish(self):
@@ -336,7 +348,8 @@ class RandomRun(RealObsTest):
                        "the fixed scene last chosen is saved", "saved %s" % state)
 
     def report(self):
-        print("random run: seed %d, %d steps, %d faults" % (self.args.seed, self.steps, self.faults), flush=True)
+        print("random run: seed %d, %d steps, %d faults, %d host ends" % (self.args.seed, self.steps, self.faults,
+                                                                         self.crashes), flush=True)
         for kind in WEIGHTS:
             print("  %-18s %d" % (kind, self.done[kind]), flush=True)
 
@@ -352,6 +365,7 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--duration", type=float, default=60, help="seconds of random steps")
     parser.add_argument("--steps", type=int, default=0, help="at most this many steps (0: no limit)")
+    parser.add_argument("--restart", action="store_true", help="start the host again when it ends mid-run")
     args = parser.parse_args()
     # A stopped run still ends the host and its display server.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
