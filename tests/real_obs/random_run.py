@@ -27,7 +27,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import COLLECTION, ObsConfig, ObsRoot, XServer, prepare  # noqa: E402
-from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES, Checks,  # noqa: E402
+from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
                            Desktop, ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
 
 # Colours far enough apart to be told from each other on screen.

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, prepare  # noqa: E402
 from real_obs_test import (EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
-                           leftovers, near, wait_until)
+                           leftovers, wait_until)
 from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
