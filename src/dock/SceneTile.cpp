@@ -47,6 +47,10 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 {
 	setObjectName(QStringLiteral("sceneTile"));
 	setMinimumWidth(76);
+	// A tile hidden because it is partly out of view keeps its place in the grid.
+	QSizePolicy policy = sizePolicy();
+	policy.setRetainSizeWhenHidden(true);
+	setSizePolicy(policy);
 
 	auto *layout = new QVBoxLayout(this);
 	layout->setContentsMargins(5, 5, 5, 5);

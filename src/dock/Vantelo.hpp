@@ -59,6 +59,7 @@ private:
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
+	static bool nativeWindowsUnclipped();
 	void clearTiles();
 
 	QComboBox *modeCombo = nullptr;

@@ -10,6 +10,9 @@
 
 #include <obs-frontend-api.h>
 #include <obs.hpp>
+#if defined(__linux__) || defined(__FreeBSD__)
+#include <obs-nix-platform.h>
+#endif
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -158,9 +161,28 @@ void Vantelo::updateTileVisibility()
 	QWidget *viewport = scrollArea->viewport();
 	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
 	const bool allowed = ready && scrollArea->isVisible() && isVisible();
+	const bool unclipped = nativeWindowsUnclipped();
 
-	for (SceneTile *tile : tileOrder)
-		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
+	for (SceneTile *tile : tileOrder) {
+		const bool inView =
+			unclipped ? visible.contains(tile->geometry()) : visible.intersects(tile->geometry());
+		if (unclipped && tile->isVisibleTo(gridHost) != inView)
+			tile->setVisible(inView); // keeps its place in the grid
+		tile->previewSurface()->setDisplayEnabled(allowed && inView);
+	}
+}
+
+// Under Wayland each native window is a subsurface, which the compositor does
+// not clip to the view as an X server clips a child window: a tile half
+// scrolled out would draw over the widgets around the grid, so only tiles
+// wholly in view are shown there.
+bool Vantelo::nativeWindowsUnclipped()
+{
+#if defined(__linux__) || defined(__FreeBSD__)
+	return obs_get_nix_platform() == OBS_NIX_PLATFORM_WAYLAND;
+#else
+	return false;
+#endif
 }
 
 // The grid may end inside an event that a tile's own native window is still

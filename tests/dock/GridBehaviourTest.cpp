@@ -5,6 +5,8 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <obs-nix-platform.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QFrame>
@@ -622,6 +624,56 @@ TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
 	scenesDock->show();
 	processEvents();
 	EXPECT_GT(checkRenderingMatchesView(), 0);
+}
+
+// Under Wayland the compositor does not clip a preview's subsurface to the
+// view: a tile partly out of view is hidden, in its place, until it is wholly in view.
+class GridCullingWayland : public GridCulling {
+protected:
+	void SetUp() override
+	{
+		obs_set_nix_platform(OBS_NIX_PLATFORM_WAYLAND);
+		GridCulling::SetUp();
+	}
+	void TearDown() override
+	{
+		GridCulling::TearDown();
+		obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+	}
+
+	// Every tile is shown exactly when it lies wholly in view; returns how many partly do.
+	int checkShownMatchesView()
+	{
+		const QRect view = probe.scrollArea->viewport()->rect();
+		int partly = 0;
+		for (QFrame *tile : probe.tiles()) {
+			const QRect place = probe.inViewport(tile);
+			EXPECT_EQ(tile->isVisible(), view.contains(place)) << tile->toolTip().toStdString();
+			partly += view.intersects(place) && !view.contains(place) ? 1 : 0;
+		}
+		return partly;
+	}
+};
+
+TEST_F(GridCullingWayland, OnlyTilesWhollyInViewAreShown)
+{
+	QFrame *first = probe.tiles().front();
+	const QRect place = first->geometry();
+	EXPECT_TRUE(first->isVisible());
+	checkShownMatchesView();
+
+	scrollTo(place.top() + place.height() / 2);
+	EXPECT_FALSE(first->isVisible());
+	EXPECT_EQ(first->geometry(), place) << "a hidden tile keeps its place";
+	EXPECT_GT(checkShownMatchesView(), 0);
+
+	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
+	EXPECT_TRUE(probe.tiles().back()->isVisible());
+	checkShownMatchesView();
+
+	scrollTo(0);
+	EXPECT_TRUE(first->isVisible());
+	checkShownMatchesView();
 }
 
 } // namespace
