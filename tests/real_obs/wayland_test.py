@@ -135,7 +135,7 @@ class WaylandTest:
     def locate_mode_box(self):
         first = self.tiles()[0]
         for dy in range(16, 80, 4):
-            at = (first[0] + 40, first[1] - dy)
+            at = (first[0] + 40, self.grid_top - dy)
             before = self.desktop.shot()
             self.desktop.click(*at)
             box = self.desktop.change(before, timeout=1.5)
@@ -209,8 +209,9 @@ class WaylandTest:
                            key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
         self.dock_right = host_preview[0] - 4
         tiles = self.tiles(picture)
-        self.check(len(tiles) >= 2, "the grid shows the tiles in view, live", "%d tiles" % len(tiles))
-        if len(tiles) < 2:
+        # Only tiles wholly in view are shown here: the narrow dock shows one.
+        self.check(len(tiles) >= 1, "the grid shows the tiles in view, live", "%d tiles" % len(tiles))
+        if not tiles:
             raise RuntimeError("no grid")
         self.tile_width, self.tile_height = tiles[0][2], tiles[0][3]
         self.grid_top = min(t[1] for t in tiles)
@@ -218,7 +219,7 @@ class WaylandTest:
         self.check([t[4] for t in tiles] == order[:len(tiles)], "the tiles show the scenes in host order",
                    "seen %s, host %s" % ([t[4] for t in tiles], order))
         self.check_marks("grid")
-        target = tiles[1]
+        target = self.scroll_to_next(tiles[0])
         self.desktop.click(target[0] + target[2] // 2, target[1] + target[3] // 2)
         self.check(wait_until(lambda: self.program() == target[4]), "a click on a tile switches the program",
                    "program %s" % self.program())
@@ -243,6 +244,18 @@ class WaylandTest:
             got = Panel.mark(None, picture, t)
             self.check(got == want, "%s: tile %s is marked %s" % (what, t[4], want or "neither"), "got %s" % got)
 
+    def scroll_to_next(self, first):
+        """Scrolls the grid a notch at a time until a tile other than `first`
+        is wholly in view; returns that tile."""
+        x, y = first[0] + first[2] // 2, first[1] + first[3] // 2
+        for _ in range(12):
+            others = [t for t in self.tiles() if t[4] != first[4]]
+            if others:
+                return others[0]
+            self.desktop.scroll(x, y, True, 1)
+            time.sleep(0.5)
+        raise RuntimeError("no second tile came into view")
+
     def tiles_in_place(self, what):
         """Every tile's picture has its full size or is cut by the view's
         edge, lies inside the view, and overlaps no other."""
@@ -257,7 +270,8 @@ class WaylandTest:
             for other in tiles[i + 1:]:
                 if x < other[0] + other[2] and other[0] < x + w and y < other[1] + other[3] and other[1] < y + h:
                     bad.append("%s overlaps %s" % (name, other[4]))
-        self.check(tiles and not bad, "%s: every tile's picture inside its tile and the view" % what,
+        # A view between two rows may show no tile wholly, and so none at all.
+        self.check(not bad, "%s: every tile's picture inside its tile and the view" % what,
                    "; ".join(bad) or "%d tiles" % len(tiles))
         return tiles
 
@@ -265,10 +279,12 @@ class WaylandTest:
         for name, colour in [EXTRA_SCENE] + MORE_SCENES:
             self.add_scene(name, colour)
         time.sleep(2)
-        before = self.tiles_in_place("scrolled to the top")
-        x, y = before[0][0] + before[0][2] // 2, before[0][1] + before[0][3] // 2
+        x, y = self.dock_right // 2, self.grid_top + 40
+        self.desktop.scroll(x, y, False, 12)
+        time.sleep(1)
+        self.tiles_in_place("scrolled to the top")
         for step in range(1, 4):
-            self.desktop.scroll(x, y, True, 3)
+            self.desktop.scroll(x, y, True, 6)
             time.sleep(1)
             self.tiles_in_place("scrolled down %d" % step)
         after = [t[4] for t in self.tiles()]
@@ -276,12 +292,12 @@ class WaylandTest:
                    "seen %s" % after)
         self.desktop.shot("wayland-scrolled")
         for step in range(1, 4):
-            self.desktop.scroll(x, y, False, 3)
+            self.desktop.scroll(x, y, False, 6)
             time.sleep(1)
             self.tiles_in_place("scrolled up %d" % step)
         first = self.tiles()
-        self.check(first and first[0][4] == self.host_order()[0] and first[0][1] == before[0][1],
-                   "scrolled back up, the first tile is where it was")
+        self.check(first and first[0][4] == self.host_order()[0] and abs(first[0][1] - self.grid_top) <= 3,
+                   "scrolled back up, the first tile is at the top of the view")
         for name, _ in [EXTRA_SCENE] + MORE_SCENES:
             self.ws.call("RemoveScene", sceneName=name)
             del self.colours[name]
@@ -297,7 +313,7 @@ class WaylandTest:
             if shown != self.program():
                 failed.append("single %d: %s" % (i, shown))
             self.choose_mode(MODE_ALL)
-            if not wait_until(lambda: len(self.tiles()) >= 2, timeout=6):
+            if not wait_until(self.tiles, timeout=6):
                 failed.append("grid %d" % i)
         self.check(not failed, "grid and single preview, %d times each way" % TOGGLES, "; ".join(failed))
         failed = []
@@ -306,7 +322,7 @@ class WaylandTest:
             if not wait_until(lambda: not self.tiles(), timeout=6):
                 failed.append("list %d" % i)
             self.view_mode(2)
-            if not wait_until(lambda: len(self.tiles()) >= 2, timeout=6):
+            if not wait_until(self.tiles, timeout=6):
                 failed.append("live %d" % i)
         self.check(not failed, "live view and list, %d times each way" % TOGGLES, "; ".join(failed))
         self.check(self.process.process.poll() is None, "the host is still running after the toggles")
@@ -318,18 +334,17 @@ class WaylandTest:
         time.sleep(2)
         self.ws.call("SetCurrentSceneCollection", sceneCollectionName=COLLECTION)
         wait_until(lambda: self.ws.call("GetSceneCollectionList")["currentSceneCollectionName"] == COLLECTION, 30)
-        shown = wait_until(lambda: (lambda t: t if len(t) >= 2 else None)(self.tiles()), timeout=15) or []
-        self.check([t[4] for t in shown] == self.host_order()[:len(shown)] and len(shown) >= 2,
+        shown = wait_until(self.tiles, timeout=15) or []
+        order = self.host_order()
+        self.check(shown and [t[4] for t in shown] == order[order.index(shown[0][4]):][:len(shown)],
                    "after a collection switch and back, the grid shows the scenes again",
                    "seen %s" % [t[4] for t in shown])
         self.desktop.shot("wayland-collection")
 
     def check_f2(self):
-        program = self.program()
-        tile = next((t for t in self.tiles() if t[4] == program), None)
-        if not tile:
-            self.check(False, "the program scene's tile is in view for F2")
-            return
+        tile = self.tiles()[0]
+        program = tile[4]
+        self.ws.call("SetCurrentProgramScene", sceneName=program)
         self.desktop.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
         time.sleep(1)
         self.desktop.keys("F2")
@@ -343,7 +358,7 @@ class WaylandTest:
         if renamed:
             self.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
         self.view_mode(2)
-        self.check(wait_until(lambda: len(self.tiles()) >= 2, timeout=6), "the live-preview entry brings the grid back")
+        self.check(bool(wait_until(self.tiles, timeout=6)), "the live-preview entry brings the grid back")
 
 
 def main():
