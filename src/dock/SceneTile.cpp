@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int rowsRoom = 20; // above, between and below the tile's three rows
+
 struct TileMark {
 	QString text;
 	const char *colour;
@@ -48,6 +50,10 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 {
 	setObjectName(QStringLiteral("sceneTile"));
 	setMinimumWidth(76);
+	// A tile hidden because it is partly out of view keeps its place in the grid.
+	QSizePolicy policy = sizePolicy();
+	policy.setRetainSizeWhenHidden(true);
+	setSizePolicy(policy);
 
 	auto *layout = new QVBoxLayout(this);
 	layout->setContentsMargins(5, 5, 5, 5);
@@ -138,12 +144,36 @@ int SceneTile::nameRoom() const
 }
 
 // As tall as the button says it needs under the current style and font, so a
-// theme's padding never cuts the name off.
+// theme's padding never cuts the name off. A theme or font changed while the
+// grid is shown grows the tile with it, the grid's width unchanged.
 void SceneTile::fitNameHeight()
 {
 	const int needed = nameButton->sizeHint().height();
-	if (nameButton->minimumHeight() != needed || nameButton->maximumHeight() != needed)
+	if (nameButton->minimumHeight() != needed || nameButton->maximumHeight() != needed) {
 		nameButton->setFixedHeight(needed);
+		fitHeight();
+	}
+}
+
+void SceneTile::fitSize(int tileWidth, int newPreviewHeight)
+{
+	previewHeight = newPreviewHeight;
+	if (surface->minimumHeight() != previewHeight || surface->maximumHeight() != previewHeight)
+		surface->setFixedHeight(previewHeight);
+	if (minimumWidth() != tileWidth || maximumWidth() != tileWidth)
+		setFixedWidth(tileWidth);
+	fitHeight();
+}
+
+// From the heights the tile fixes for its rows, not from their geometry, which
+// is only brought up to date by the next layout.
+void SceneTile::fitHeight()
+{
+	if (previewHeight <= 0)
+		return;
+	const int height = previewHeight + stateLabel->minimumHeight() + nameButton->minimumHeight() + rowsRoom;
+	if (minimumHeight() != height || maximumHeight() != height)
+		setFixedHeight(height);
 }
 
 void SceneTile::resizeEvent(QResizeEvent *event)

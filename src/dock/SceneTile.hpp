@@ -25,6 +25,9 @@ public:
 	// Borrows `scene`; the preview takes its own reference.
 	void setScene(obs_source_t *scene, bool isProgram, bool isPreview);
 	void elideName();
+	// Fixes the tile's width and its preview's height; the tile's height
+	// follows from its rows, and follows them again when the name grows.
+	void fitSize(int tileWidth, int previewHeight);
 
 	const QString &sceneUuid() const { return uuid; }
 	PreviewSurface *previewSurface() const { return surface; }
@@ -38,6 +41,7 @@ protected:
 
 private:
 	void fitNameHeight();
+	void fitHeight();
 	int nameRoom() const;
 	bool filterDoubleClick(QEvent *event);
 
@@ -47,4 +51,5 @@ private:
 	QPushButton *nameButton = nullptr;
 	QString name;
 	bool swallowRelease = false; // the release that ends a double-click is no click
+	int previewHeight = 0;       // 0 until the grid has sized the tile
 };

@@ -79,7 +79,7 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	gridLayout->setSpacing(4);
 	gridLayout->setAlignment(Qt::AlignTop);
 	scrollArea->setWidget(gridHost);
-	// Keys a focused tile leaves unhandled come up to the grid.
+	// Keys a focused tile leaves unhandled come up to the grid, and so does its growth.
 	gridHost->installEventFilter(this);
 
 	// The tiles' previews are native windows, which only a native parent clips:
@@ -351,10 +351,11 @@ void Vantelo::loadState(obs_data_t *saveData)
 
 bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 {
-	if (watched == scrollArea->viewport()) {
-		if (event->type() == QEvent::Resize)
-			scheduleRelayout();
-		else if (event->type() == QEvent::Wheel && zoomByWheel(static_cast<QWheelEvent *>(event)))
+	// The grid also grows without a new layout, when a theme makes its tiles taller.
+	if ((watched == scrollArea->viewport() || watched == gridHost) && event->type() == QEvent::Resize) {
+		scheduleRelayout();
+	} else if (watched == scrollArea->viewport() && event->type() == QEvent::Wheel) {
+		if (zoomByWheel(static_cast<QWheelEvent *>(event)))
 			return true;
 	} else if (watched == gridHost && event->type() == QEvent::KeyPress) {
 		if (handleGridKey(static_cast<QKeyEvent *>(event)))

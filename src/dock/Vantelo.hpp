@@ -76,6 +76,7 @@ private:
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
+	static bool nativeWindowsUnclipped();
 	void clearTiles();
 
 	// Tile size: the context-menu entries and Ctrl + wheel

@@ -12,6 +12,10 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
+#if defined(__linux__) || defined(__FreeBSD__)
+#include <obs-nix-platform.h>
+#endif
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -27,7 +31,6 @@ namespace {
 constexpr int gridMargins = 4;   // the grid's left and right margins together
 constexpr int minTileWidth = 76; // a tile's minimum width
 constexpr int tileSideRoom = 14; // left and right of the preview inside a tile
-constexpr int tileRowsRoom = 20; // above, between and below a tile's three rows
 constexpr int minPreviewHeight = 36;
 
 } // namespace
@@ -170,12 +173,7 @@ void Vantelo::layoutGrid()
 // marks or name change does not make the grid lay out all its tiles again.
 void Vantelo::placeTile(SceneTile *tile, int index, QSize tileAndPreview)
 {
-	const int previewHeight = tileAndPreview.height();
-	PreviewSurface *surface = tile->previewSurface();
-	if (surface->height() != previewHeight)
-		surface->setFixedHeight(previewHeight);
-	tile->setFixedSize(tileAndPreview.width(),
-			   tile->nameControl()->height() + tile->stateLine()->height() + tileRowsRoom + previewHeight);
+	tile->fitSize(tileAndPreview.width(), tileAndPreview.height());
 	gridLayout->addWidget(tile, index / columnCount, index % columnCount);
 	tile->show();
 }
@@ -185,9 +183,28 @@ void Vantelo::updateTileVisibility()
 	QWidget *viewport = scrollArea->viewport();
 	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
 	const bool allowed = ready && scrollArea->isVisible() && onScreen();
+	const bool unclipped = nativeWindowsUnclipped();
 
-	for (SceneTile *tile : tileOrder)
-		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
+	for (SceneTile *tile : tileOrder) {
+		const bool inView =
+			unclipped ? visible.contains(tile->geometry()) : visible.intersects(tile->geometry());
+		if (unclipped && tile->isVisibleTo(gridHost) != inView)
+			tile->setVisible(inView); // keeps its place in the grid
+		tile->previewSurface()->setDisplayEnabled(allowed && inView);
+	}
+}
+
+// Under Wayland each native window is a subsurface, which the compositor does
+// not clip to the view as an X server clips a child window: a tile half
+// scrolled out would draw over the widgets around the grid, so only tiles
+// wholly in view are shown there.
+bool Vantelo::nativeWindowsUnclipped()
+{
+#if defined(__linux__) || defined(__FreeBSD__)
+	return obs_get_nix_platform() == OBS_NIX_PLATFORM_WAYLAND;
+#else
+	return false;
+#endif
 }
 
 // The grid may end inside an event that a tile's own native window is still

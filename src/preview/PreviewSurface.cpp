@@ -190,14 +190,37 @@ void PreviewSurface::paintEvent(QPaintEvent *)
 	createDisplay();
 }
 
+void PreviewSurface::resizeDisplay()
+{
+	if (!display)
+		return;
+	const QSize size = displaySize(this->size());
+	obs_display_resize(display, static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+}
+
 void PreviewSurface::resizeEvent(QResizeEvent *event)
 {
 	QWidget::resizeEvent(event);
 	createDisplay();
-	if (display) {
-		const QSize size = displaySize(event->size());
-		obs_display_resize(display, static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()));
+	resizeDisplay();
+}
+
+// A move to a screen of another scale factor changes the size in pixels but
+// not the widget's, so no resize event comes: the display follows the screen.
+bool PreviewSurface::event(QEvent *event)
+{
+	const bool handled = QWidget::event(event);
+	switch (event->type()) {
+	case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+	case QEvent::DevicePixelRatioChange:
+#endif
+		resizeDisplay();
+		break;
+	default:
+		break;
 	}
+	return handled;
 }
 
 void PreviewSurface::showEvent(QShowEvent *event)

@@ -29,6 +29,7 @@ public:
 	QPaintEngine *paintEngine() const override;
 
 protected:
+	bool event(QEvent *event) override;
 	void mouseReleaseEvent(QMouseEvent *event) override;
 	void paintEvent(QPaintEvent *event) override;
 	void resizeEvent(QResizeEvent *event) override;
@@ -38,6 +39,7 @@ protected:
 private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
 	QSize displaySize(const QSize &widgetSize) const;
+	void resizeDisplay();
 
 	OBSDisplay display;
 	std::mutex sourceMutex;

@@ -5,6 +5,8 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <obs-nix-platform.h>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QFrame>
@@ -206,7 +208,8 @@ protected:
 	}
 };
 
-TEST_F(GridThemed, EveryNameFitsInsideItsButton)
+// Every name shows whole, or elided, inside its button, and every button inside its tile.
+void expectNamesFit(const DockProbe &probe)
 {
 	for (QFrame *tile : probe.tiles()) {
 		SCOPED_TRACE(tile->toolTip().toStdString());
@@ -224,8 +227,62 @@ TEST_F(GridThemed, EveryNameFitsInsideItsButton)
 		EXPECT_LE(tile->geometry().bottom(), probe.grid()->parentWidget()->height());
 		EXPECT_GE(tile->rect().bottom(), button->geometry().bottom());
 	}
+}
+
+TEST_F(GridThemed, EveryNameFitsInsideItsButton)
+{
+	expectNamesFit(probe);
 	EXPECT_NE(tileName(probe.tiles()[0])->text(), probe.tiles()[0]->toolTip()) << "the long name is elided";
 }
+
+// The host changes its theme, or the user the font, while the grid is open: the
+// viewport keeps its width, yet every name button grows.
+struct LiveStyleCase {
+	const char *name;
+	const char *styleSheet; // the host's new theme
+};
+
+const LiveStyleCase liveStyleCases[] = {
+	{"MorePadding", "QPushButton { padding: 14px 8px; border: 2px solid #3c404b; }"},
+	{"LargerFont", "QPushButton { padding: 4px 8px; border: 1px solid #3c404b; font-size: 24px; }"},
+};
+
+class GridLiveStyle : public GridThemed, public ::testing::WithParamInterface<LiveStyleCase> {};
+
+TEST_P(GridLiveStyle, EveryNameStillFitsAfterwards)
+{
+	const int viewportWidth = probe.scrollArea->viewport()->width();
+	const int buttonHeight = tileName(probe.tiles()[0])->height();
+	// A full layout resets every column stretch; this one survives only without one.
+	probe.grid()->setColumnStretch(0, 7);
+
+	qApp->setStyleSheet(QString::fromUtf8(GetParam().styleSheet));
+	processEvents();
+
+	ASSERT_EQ(probe.scrollArea->viewport()->width(), viewportWidth) << "the grid keeps its width";
+	ASSERT_EQ(probe.grid()->columnStretch(0), 7) << "the grid is not laid out afresh";
+	ASSERT_GT(tileName(probe.tiles()[0])->sizeHint().height(), buttonHeight) << "the change grows the buttons";
+	expectNamesFit(probe);
+	for (QFrame *tile : probe.tiles()) {
+		SCOPED_TRACE(tile->toolTip().toStdString());
+		// Nothing else in the tile gives way to the taller name: the parts keep
+		// their heights, one below the other, inside the tile's frame.
+		const QWidget *parts[] = {tileSurface(tile), tileState(tile), tileName(tile)};
+		for (size_t i = 0; i < std::size(parts); ++i) {
+			EXPECT_EQ(parts[i]->height(), parts[i]->minimumHeight()) << i;
+			if (i > 0) {
+				EXPECT_GT(parts[i]->geometry().top(), parts[i - 1]->geometry().bottom()) << i;
+			}
+		}
+		EXPECT_LE(tileName(tile)->geometry().bottom(), tile->contentsRect().bottom());
+		EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridLiveStyle, ::testing::ValuesIn(liveStyleCases),
+			 [](const ::testing::TestParamInfo<LiveStyleCase> &info) {
+				 return std::string(info.param.name);
+			 });
 
 /* ---- Clicks ------------------------------------------------------------------ */
 
@@ -646,5 +703,55 @@ TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
 
 INSTANTIATE_TEST_SUITE_P(Table, GridUnseen, ::testing::ValuesIn(unseenCases),
 			 [](const ::testing::TestParamInfo<UnseenCase> &info) { return std::string(info.param.name); });
+
+// Under Wayland the compositor does not clip a preview's subsurface to the
+// view: a tile partly out of view is hidden, in its place, until it is wholly in view.
+class GridCullingWayland : public GridCulling {
+protected:
+	void SetUp() override
+	{
+		obs_set_nix_platform(OBS_NIX_PLATFORM_WAYLAND);
+		GridCulling::SetUp();
+	}
+	void TearDown() override
+	{
+		GridCulling::TearDown();
+		obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+	}
+
+	// Every tile is shown exactly when it lies wholly in view; returns how many partly do.
+	int checkShownMatchesView()
+	{
+		const QRect view = probe.scrollArea->viewport()->rect();
+		int partly = 0;
+		for (QFrame *tile : probe.tiles()) {
+			const QRect place = probe.inViewport(tile);
+			EXPECT_EQ(tile->isVisible(), view.contains(place)) << tile->toolTip().toStdString();
+			partly += view.intersects(place) && !view.contains(place) ? 1 : 0;
+		}
+		return partly;
+	}
+};
+
+TEST_F(GridCullingWayland, OnlyTilesWhollyInViewAreShown)
+{
+	QFrame *first = probe.tiles().front();
+	const QRect place = first->geometry();
+	EXPECT_TRUE(first->isVisible());
+	checkShownMatchesView();
+
+	scrollTo(place.top() + place.height() / 2);
+	EXPECT_FALSE(first->isVisible());
+	EXPECT_EQ(first->geometry(), place) << "a hidden tile keeps its place";
+	EXPECT_GT(checkShownMatchesView(), 0);
+
+	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
+	EXPECT_TRUE(probe.tiles().back()->isVisible());
+	checkShownMatchesView();
+
+	scrollTo(0);
+	EXPECT_TRUE(first->isVisible());
+	checkShownMatchesView();
+}
 
 } // namespace

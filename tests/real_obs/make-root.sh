@@ -44,7 +44,9 @@ trap 'rm -f "$probe"' EXIT
 	skip "the Debian unstable suite cannot be reached at $uri"
 
 work="$root.new"
-rm -rf "$work" "$root"
+# Never across into another file system: a root whose run was killed may still
+# have something mounted in it.
+rm -rf --one-file-system "$work" "$root"
 echo "real OBS: making a Debian unstable root with ${packages[*]} in $root (once)" >&2
 mmdebstrap --variant=apt --quiet \
 	--aptopt='Acquire::Check-Valid-Until "false"' \

@@ -2,6 +2,7 @@
 server of the test's own: the root's mounts, the user's configuration that
 keeps first-run dialogs away, a scene collection, and one start of the host."""
 
+import ctypes
 import json
 import os
 import re
@@ -177,9 +178,28 @@ def free_port():
         return s.getsockname()[1]
 
 
+CLONE_NEWNS = 0x00020000
+
+
+def private_mount_namespace():
+    """Moves this process into a mount namespace of its own, private to it, so
+    that the kernel undoes every mount made from here on when the namespace's
+    last process ends, however the test ends (a time-out's kill included), and
+    no mount is ever seen outside. Returns an error text when not permitted."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNS) != 0:
+        return os.strerror(ctypes.get_errno())
+    # Without this, mounts would still propagate back to a shared parent.
+    made = subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True)
+    if made.returncode != 0:
+        return made.stderr.decode(errors="replace").strip().split("\n")[0]
+    return None
+
+
 class ObsRoot:
     """The cached root, with /proc, /dev, /sys, the X socket folder and a
-    home folder of this run mounted into it while the run lasts.
+    home folder of this run mounted into it while the run lasts, inside a
+    mount namespace of the test's own.
 
     Where mounting is not permitted (a container without CAP_SYS_ADMIN, where
     chroot still is), the host runs in the bare root instead: it reaches the X
@@ -197,6 +217,10 @@ class ObsRoot:
     def __enter__(self):
         shutil.rmtree(self.run_home, ignore_errors=True)
         os.makedirs(self.run_home)
+        refused = private_mount_namespace()
+        if refused:
+            self._bare_root(refused)
+            return self
         try:
             for source, target, rbind in (
                 ("/proc", "/proc", False),
@@ -208,12 +232,14 @@ class ObsRoot:
                 self._mount(source, target, rbind)
         except subprocess.CalledProcessError as e:
             self._unmount()
-            print("real OBS: cannot mount into the root (%s); running the host in the bare root"
-                  % (e.stderr or b"").decode(errors="replace").strip().split("\n")[0], file=sys.stderr)
-            self.home = self.root + self.home_name
-            shutil.rmtree(self.home, ignore_errors=True)
-            os.makedirs(self.home)
+            self._bare_root((e.stderr or b"").decode(errors="replace").strip().split("\n")[0])
         return self
+
+    def _bare_root(self, why):
+        print("real OBS: cannot mount into the root (%s); running the host in the bare root" % why, file=sys.stderr)
+        self.home = self.root + self.home_name
+        shutil.rmtree(self.home, ignore_errors=True)
+        os.makedirs(self.home)
 
     def _mount(self, source, target, rbind):
         path = self.root + target
@@ -323,7 +349,7 @@ class ObsConfig:
 class ObsProcess:
     """One start of the host, from its launch to its exit."""
 
-    def __init__(self, obs_root, display, preload, checks="both", name="run"):
+    def __init__(self, obs_root, display, preload, checks="both", name="run", environment=None):
         self.obs_root = obs_root
         self.display = display
         self.port = free_port()
@@ -342,6 +368,9 @@ class ObsProcess:
             "VANTELO_PRELOAD_DISPLAYS": obs_root.home_name + "/%s-displays.txt" % name,
         }
         self.census_path = obs_root.in_home("%s-displays.txt" % name)
+        # Another display server's entries; a None drops an entry.
+        env.update(environment or {})
+        env = {k: v for k, v in env.items() if v is not None}
         self.output_path = obs_root.in_home("%s.out" % name)
         self.output = open(self.output_path, "w")
         self.logs_before = set(self._logs())
@@ -404,3 +433,19 @@ class ObsProcess:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         self.output.close()
+
+
+def prepare(args):
+    """Runs the test again as root through sudo where needed, and makes the
+    root (args.root). Returns the exit status to end with, or None to go on."""
+    if os.geteuid() != 0:
+        sudo = subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0
+        if not sudo:
+            print("real OBS: chroot and mounts need root (or sudo without a password)")
+            return 1
+        return subprocess.run(["sudo", "-n", "-E", sys.executable] + sys.argv).returncode
+    made = subprocess.run([args.make_root], stdout=subprocess.PIPE, text=True)
+    if made.returncode != 0:
+        return made.returncode
+    args.root = made.stdout.strip().splitlines()[-1]
+    return None

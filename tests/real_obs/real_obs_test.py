@@ -18,7 +18,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer  # noqa: E402
+from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, prepare  # noqa: E402
 from screen import Screenshot  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -1150,16 +1150,9 @@ def main():
     parser.add_argument("--stages", default="alone,declining,main,restart,light",
                         help="the starts of the host to run, for working on one of them")
     args = parser.parse_args()
-    if os.geteuid() != 0:
-        sudo = subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0
-        if not sudo:
-            print("real OBS: chroot and mounts need root (or sudo without a password)")
-            return 1
-        return subprocess.run(["sudo", "-n", "-E", sys.executable] + sys.argv).returncode
-    made = subprocess.run([args.make_root], stdout=subprocess.PIPE, text=True)
-    if made.returncode != 0:
-        return made.returncode
-    args.root = made.stdout.strip().splitlines()[-1]
+    ready = prepare(args)
+    if ready is not None:
+        return ready
     test = RealObsTest(args)
     try:
         ok = test.run()

@@ -3,6 +3,7 @@ for the test's artefacts; standard library only."""
 
 import struct
 import subprocess
+import time
 import zlib
 
 
@@ -14,9 +15,14 @@ class Screenshot:
 
     @classmethod
     def grab(cls, display):
-        raw = subprocess.run(
-            ["xwd", "-root", "-silent", "-display", display], check=True, capture_output=True
-        ).stdout
+        # xwd fails now and then when a window goes while it reads the screen.
+        for attempt in range(3):
+            done = subprocess.run(["xwd", "-root", "-silent", "-display", display], capture_output=True)
+            if done.returncode == 0:
+                break
+            time.sleep(0.3)
+        done.check_returncode()
+        raw = done.stdout
         fields = struct.unpack(">25I", raw[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]

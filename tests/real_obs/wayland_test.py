@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""The real vantelo.so in the real OBS Studio as a native Wayland client of a
+headless compositor (sway) in the same cached root as the X11 run: the mouse
+through the compositor's seat, keys through a virtual keyboard, the host's
+state through its websocket plug-in, and what the panel shows read from the
+compositor's screenshots. The tiles' previews are subsurfaces here, so they are
+found by their colours, not as windows.
+
+Exit status 0 when every check passes, 1 when one fails, 77 (with one line
+"SKIP real OBS: ...") when the root cannot be made or the compositor cannot
+start."""
+
+import argparse
+import os
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, prepare  # noqa: E402
+from real_obs_test import (EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
+                           leftovers, wait_until)
+from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
+from websocket import ObsWebSocket  # noqa: E402
+
+# Scenes added for scrolling, beyond SCENES and EXTRA_SCENE.
+MORE_SCENES = [("Lime", (120, 200, 40)), ("Rose", (230, 120, 170)), ("Navy", (20, 40, 110))]
+TOGGLES = 10
+
+
+class WaylandTest:
+    def __init__(self, args):
+        self.args = args
+        self.checks = Checks()
+        self.colours = dict(SCENES)
+        os.makedirs(args.artifacts, exist_ok=True)
+
+    def check(self, *a):
+        return self.checks.check(*a)
+
+    # --- the screen ---------------------------------------------------------------
+
+    def tiles(self, picture=None):
+        """The tiles' pictures in view as (x, y, w, h, scene), row by row: the
+        areas of a scene's colour left of the host's own preview and no wider
+        than a tile."""
+        picture = picture or self.desktop.shot()
+        found = []
+        for name, colour in self.colours.items():
+            for left, top, right, bottom in picture.regions(colour, step=3):
+                w, h = right - left + 3, bottom - top + 3
+                if left < self.dock_right and 40 <= w <= 460 and h >= 12:
+                    found.append((left, top, w, h, name))
+        return sorted(found, key=lambda t: (t[1] // 20, t[0]))
+
+    def single_preview(self):
+        """The scene of the one preview wider than any tile, or None."""
+        wide = [t for t in self.tiles() if t[2] > self.tile_width + 20]
+        narrow = [t for t in self.tiles() if t[2] <= self.tile_width + 20]
+        return wide[0][4] if len(wide) == 1 and not narrow else None
+
+    def popup(self, at, timeout=4.0):
+        """Clicks `at` and returns the bounding box of what opened, or None."""
+        before = self.desktop.shot()
+        self.desktop.click(*at)
+        return self.desktop.change(before, timeout)
+
+    def escape_to(self, before):
+        """Escape until no popup is left: what still differs from `before` is
+        no taller than a highlighted entry or a focused box."""
+        for _ in range(3):
+            self.desktop.keys("Escape")
+            time.sleep(0.5)
+            box = self.desktop.change(before, timeout=0)
+            if not box or box[3] - box[1] < 40:
+                return
+        self.desktop.shot("popup-stays")
+        raise RuntimeError("a popup did not close: %s" % (box,))
+
+    # --- the host -----------------------------------------------------------------
+
+    def start_host(self):
+        env = dict(self.sway.environment(), DISPLAY=None, QT_QPA_PLATFORM="wayland")
+        self.process = ObsProcess(self.root, None, self.args.preload, name="wayland", environment=env)
+        if not self.process.wait_log(r"==== Startup complete", 180):
+            raise RuntimeError("the host did not start:\n" + self.process.console()[-3000:])
+        self.ws = ObsWebSocket(self.process.port, timeout=60)
+        wait_until(lambda: self.desktop.main_window(), timeout=30)
+        time.sleep(3)
+
+    def program(self):
+        return self.ws.call("GetCurrentProgramScene")["sceneName"]
+
+    def host_order(self):
+        return [s["sceneName"] for s in reversed(self.ws.call("GetSceneList")["scenes"])]
+
+    def add_scene(self, name, colour):
+        r, g, b = colour
+        self.ws.call("CreateScene", sceneName=name)
+        self.ws.call("CreateInput", sceneName=name, inputName=name + " colour", inputKind="color_source_v3",
+                     inputSettings={"color": 0xFF000000 | (b << 16) | (g << 8) | r, "width": 1280, "height": 720})
+        self.colours[name] = colour
+
+    def locate_menus(self):
+        x0, y0, w, h = self.desktop.main_window()
+        entries = []
+        for x in range(x0 + 8, x0 + 260, 12):
+            before = self.desktop.shot()
+            self.desktop.click(x, y0 + 12)
+            box = self.desktop.change(before, timeout=1.5)
+            if box and box[3] > y0 + 60:
+                self.escape_to(before)
+                if not entries or abs(entries[-1][1] - box[0]) > 12:
+                    entries.append((x, box[0]))
+            if len(entries) == 3:
+                self.file_menu = (entries[0][0], y0 + 12)
+                self.view_menu = (entries[2][0], y0 + 12)
+                return
+        raise RuntimeError("the menu bar's entries were not found: %s" % entries)
+
+    def view_mode(self, entry):
+        """View > Scene List Mode > entry (0: list, 2: live preview), by keys."""
+        for attempt in range(3):
+            if self.popup(self.view_menu):
+                break
+        else:
+            raise RuntimeError("the View menu did not open")
+        time.sleep(0.5)
+        self.desktop.keys("Down", "Down", "Down", "Right")
+        time.sleep(0.8)
+        self.desktop.keys(*(["Down"] * entry + ["Return"]))
+        time.sleep(1.5)
+
+    def locate_mode_box(self):
+        first = self.tiles()[0]
+        for dy in range(16, 80, 4):
+            at = (first[0] + 40, self.grid_top - dy)
+            before = self.desktop.shot()
+            self.desktop.click(*at)
+            box = self.desktop.change(before, timeout=1.5)
+            if box and box[3] - box[1] > 40:
+                self.escape_to(before)
+                self.mode_box = at
+                return True
+        return False
+
+    def choose_mode(self, mode):
+        if not self.popup(self.mode_box):
+            self.check(False, "the mode box opens")
+            return
+        time.sleep(0.4)
+        self.desktop.keys(*(["Up"] * 4 + ["Down"] * mode + ["Return"]))
+        time.sleep(1)
+
+    def quit(self):
+        self.ws.close()
+        status = None
+        for attempt in range(3):
+            if self.popup(self.file_menu):
+                time.sleep(0.5)
+                self.desktop.keys("Up", "Return")
+            status = self.process.wait_exit(30)
+            if status is not None:
+                break
+        if status is None:
+            status = self.process.wait_exit(60)
+        if status is None:
+            self.process.kill()
+        else:
+            self.process.output.close()
+        return status
+
+    # --- the scenario ---------------------------------------------------------------
+
+    def run(self):
+        a = self.args
+        with ObsRoot(a.root, os.path.join(a.artifacts, "run")) as root:
+            self.root = root
+            try:
+                self.sway = Sway(root, os.path.join(a.artifacts, "sway.log"))
+            except CompositorUnavailable as e:
+                print("SKIP real OBS: the Wayland compositor cannot start here (%s)" % e, flush=True)
+                return 77
+            try:
+                self.desktop = WaylandDesktop(self.sway, a.artifacts)
+                self.process = None
+                config = ObsConfig(root, SCENES, SCENES[0][0])
+                config.write()
+                config.install_module(a.module, a.data)
+                self.config = config
+                self.scenario()
+            finally:
+                if getattr(self, "process", None):
+                    self.process.kill()
+                self.sway.stop()
+        return 0 if not self.checks.failures else 1
+
+    def scenario(self):
+        self.start_host()
+        log = self.process.log_text()
+        self.check("Platform: Wayland" in log, "the host runs as a Wayland client")
+        line = "[Vantelo] %s integrated with the Scenes panel" % self.args.version
+        self.check(line in log, "the module logs '%s'" % line)
+        self.locate_menus()
+        self.view_mode(2)
+        picture = self.desktop.shot("wayland-grid")
+        host_preview = max(picture.regions(self.colours[self.program()], step=3),
+                           key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
+        self.dock_right = host_preview[0] - 4
+        tiles = self.tiles(picture)
+        # Only tiles wholly in view are shown here: the narrow dock shows one.
+        self.check(len(tiles) >= 1, "the grid shows the tiles in view, live", "%d tiles" % len(tiles))
+        if not tiles:
+            raise RuntimeError("no grid")
+        self.tile_width, self.tile_height = tiles[0][2], tiles[0][3]
+        self.grid_top = min(t[1] for t in tiles)
+        order = self.host_order()
+        self.check([t[4] for t in tiles] == order[:len(tiles)], "the tiles show the scenes in host order",
+                   "seen %s, host %s" % ([t[4] for t in tiles], order))
+        self.check_marks("grid")
+        target = self.scroll_to_next(tiles[0])
+        self.desktop.click(target[0] + target[2] // 2, target[1] + target[3] // 2)
+        self.check(wait_until(lambda: self.program() == target[4]), "a click on a tile switches the program",
+                   "program %s" % self.program())
+        self.check_marks("after the click")
+        if not self.locate_mode_box():
+            raise RuntimeError("the mode box was not found")
+        self.check_scrolling()
+        self.check_toggles()
+        self.check_collection_switch()
+        self.check_f2()
+        status = self.quit()
+        left = leftovers(self.process.console())
+        own = HOST_LEFTOVERS | {n + " colour" for n, _ in MORE_SCENES + [EXTRA_SCENE]}
+        self.check(left <= own, "no source is left at exit but the host's own", "left %s" % sorted(left))
+        self.check(status == 0 or (left and left <= own), "the host quits with status 0", "status %s" % status)
+
+    def check_marks(self, what):
+        picture = self.desktop.shot()
+        program = self.program()
+        for t in self.tiles(picture):
+            want = "program" if t[4] == program else None
+            got = Panel.mark(None, picture, t)
+            self.check(got == want, "%s: tile %s is marked %s" % (what, t[4], want or "neither"), "got %s" % got)
+
+    def scroll_to_next(self, first):
+        """Scrolls the grid a notch at a time until a tile other than `first`
+        is wholly in view; returns that tile."""
+        x, y = first[0] + first[2] // 2, first[1] + first[3] // 2
+        for _ in range(12):
+            others = [t for t in self.tiles() if t[4] != first[4]]
+            if others:
+                return others[0]
+            self.desktop.scroll(x, y, True, 1)
+            time.sleep(0.5)
+        raise RuntimeError("no second tile came into view")
+
+    def tiles_in_place(self, what):
+        """Every tile's picture has its full size or is cut by the view's
+        edge, lies inside the view, and overlaps no other."""
+        tiles = self.tiles(self.desktop.shot())
+        bottom = self.desktop.main_window()[1] + self.desktop.main_window()[3]
+        bad = []
+        for i, (x, y, w, h, name) in enumerate(tiles):
+            if w > self.tile_width + 3 or h > self.tile_height + 3:
+                bad.append("%s is %dx%d" % (name, w, h))
+            if y < self.grid_top - 3 or y + h > bottom:
+                bad.append("%s at y %d..%d outside the view" % (name, y, y + h))
+            for other in tiles[i + 1:]:
+                if x < other[0] + other[2] and other[0] < x + w and y < other[1] + other[3] and other[1] < y + h:
+                    bad.append("%s overlaps %s" % (name, other[4]))
+        # A view between two rows may show no tile wholly, and so none at all.
+        self.check(not bad, "%s: every tile's picture inside its tile and the view" % what,
+                   "; ".join(bad) or "%d tiles" % len(tiles))
+        return tiles
+
+    def check_scrolling(self):
+        for name, colour in [EXTRA_SCENE] + MORE_SCENES:
+            self.add_scene(name, colour)
+        time.sleep(2)
+        x, y = self.dock_right // 2, self.grid_top + 40
+        self.desktop.scroll(x, y, False, 12)
+        time.sleep(1)
+        self.tiles_in_place("scrolled to the top")
+        for step in range(1, 4):
+            self.desktop.scroll(x, y, True, 6)
+            time.sleep(1)
+            self.tiles_in_place("scrolled down %d" % step)
+        after = [t[4] for t in self.tiles()]
+        self.check(after and after[-1] == self.host_order()[-1], "scrolled down, the last scene's tile is in view",
+                   "seen %s" % after)
+        self.desktop.shot("wayland-scrolled")
+        for step in range(1, 4):
+            self.desktop.scroll(x, y, False, 6)
+            time.sleep(1)
+            self.tiles_in_place("scrolled up %d" % step)
+        first = self.tiles()
+        self.check(first and first[0][4] == self.host_order()[0] and abs(first[0][1] - self.grid_top) <= 3,
+                   "scrolled back up, the first tile is at the top of the view")
+        for name, _ in [EXTRA_SCENE] + MORE_SCENES:
+            self.ws.call("RemoveScene", sceneName=name)
+            del self.colours[name]
+        time.sleep(2)
+
+    def check_toggles(self):
+        """Hides and shows every surface many times: grid and single preview,
+        live view and list."""
+        failed = []
+        for i in range(TOGGLES):
+            self.choose_mode(MODE_PROGRAM)
+            shown = wait_until(self.single_preview, timeout=6)
+            if shown != self.program():
+                failed.append("single %d: %s" % (i, shown))
+            self.choose_mode(MODE_ALL)
+            if not wait_until(self.tiles, timeout=6):
+                failed.append("grid %d" % i)
+        self.check(not failed, "grid and single preview, %d times each way" % TOGGLES, "; ".join(failed))
+        failed = []
+        for i in range(TOGGLES):
+            self.view_mode(0)
+            if not wait_until(lambda: not self.tiles(), timeout=6):
+                failed.append("list %d" % i)
+            self.view_mode(2)
+            if not wait_until(self.tiles, timeout=6):
+                failed.append("live %d" % i)
+        self.check(not failed, "live view and list, %d times each way" % TOGGLES, "; ".join(failed))
+        self.check(self.process.process.poll() is None, "the host is still running after the toggles")
+        self.check_marks("after the toggles")
+
+    def check_collection_switch(self):
+        self.ws.call("CreateSceneCollection", sceneCollectionName="Second")
+        wait_until(lambda: self.ws.call("GetSceneCollectionList")["currentSceneCollectionName"] == "Second", 30)
+        time.sleep(2)
+        self.ws.call("SetCurrentSceneCollection", sceneCollectionName=COLLECTION)
+        wait_until(lambda: self.ws.call("GetSceneCollectionList")["currentSceneCollectionName"] == COLLECTION, 30)
+        shown = wait_until(self.tiles, timeout=15) or []
+        order = self.host_order()
+        self.check(shown and [t[4] for t in shown] == order[order.index(shown[0][4]):][:len(shown)],
+                   "after a collection switch and back, the grid shows the scenes again",
+                   "seen %s" % [t[4] for t in shown])
+        self.desktop.shot("wayland-collection")
+
+    def check_f2(self):
+        tile = self.tiles()[0]
+        program = tile[4]
+        self.ws.call("SetCurrentProgramScene", sceneName=program)
+        self.desktop.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
+        time.sleep(1)
+        self.desktop.keys("F2")
+        time.sleep(1.5)
+        self.desktop.keys("ctrl+a")
+        self.desktop.type_text("Fresh")
+        self.desktop.keys("Return")
+        renamed = wait_until(lambda: "Fresh" in self.host_order(), timeout=6)
+        self.check(renamed and program not in self.host_order(), "F2 in the panel renames the current scene",
+                   "scenes %s" % self.host_order())
+        if renamed:
+            self.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
+        self.view_mode(2)
+        self.check(bool(wait_until(self.tiles, timeout=6)), "the live-preview entry brings the grid back")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--preload", required=True)
+    parser.add_argument("--make-root", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--version", required=True)
+    args = parser.parse_args()
+    ready = prepare(args)
+    if ready is not None:
+        return ready
+    test = WaylandTest(args)
+    try:
+        status = test.run()
+    except Exception:
+        traceback.print_exc()
+        status = 1
+    if status == 77:
+        return status
+    for line in test.checks.failures:
+        print(line)
+    ok = status == 0 and not test.checks.failures
+    print("real OBS on Wayland: %s; artefacts in %s" % ("passed" if ok else "FAILED", args.artifacts))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
