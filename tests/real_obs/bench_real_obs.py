@@ -14,7 +14,6 @@ the median of the runs of each state.
 Writes results.json, results.md (the table) and frame-cost.png (the plot) into
 --out."""
 
-import argparse
 import json
 import os
 import re
@@ -26,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsRoot, WindowManager, XServer  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
 from real_obs_test import Desktop, ObsUnderTest, Panel, RealObsTest, wait_until  # noqa: E402
 
 SCENE_COLOURS = [
@@ -237,11 +236,7 @@ def profiler_figures(log):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--preload", required=True)
-    parser.add_argument("--make-root", required=True)
+    parser = host_arguments(__doc__)
     parser.add_argument("--out", required=True)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=20.0, help="the measuring span of each run")
@@ -251,10 +246,9 @@ def main():
     args.states = args.states.split(",")
     args.artifacts = args.out
     os.makedirs(args.out, exist_ok=True)
-    made = subprocess.run([args.make_root], stdout=subprocess.PIPE, text=True)
-    if made.returncode != 0:
-        return made.returncode
-    args.root = made.stdout.strip().splitlines()[-1]
+    ready = prepare(args)
+    if ready is not None:
+        return ready
     bench = Bench(args)
     bench.run()
     with open(os.path.join(args.out, "results.json"), "w") as f:

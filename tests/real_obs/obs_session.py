@@ -3,6 +3,7 @@ server of the test's own: the root's mounts, the user's configuration that
 keeps first-run dialogs away, a scene collection, and one start of the host."""
 
 import ctypes
+import argparse
 import json
 import os
 import re
@@ -428,11 +429,34 @@ class ObsProcess:
         except subprocess.TimeoutExpired:
             return None
 
+    def finish(self, status, timeout):
+        """Once a quit was asked for: the exit status, waiting up to `timeout`
+        seconds more for it; a host that has not ended by then is killed
+        (None)."""
+        if status is None:
+            status = self.wait_exit(timeout)
+        if status is None:
+            self.kill()
+        else:
+            self.output.close()
+        return status
+
     def kill(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         self.output.close()
+
+
+def host_arguments(description):
+    """The command line that every real-host script shares: the module, its
+    data, the preload library and the script that makes the root."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--preload", required=True)
+    parser.add_argument("--make-root", required=True)
+    return parser
 
 
 def prepare(args):

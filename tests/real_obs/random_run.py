@@ -13,7 +13,6 @@ not reorder scenes; order changes come from additions and removals.
 
 Exit status as real_obs_test.py's: 0, 1, or 77 with "SKIP real OBS: ..."."""
 
-import argparse
 import collections
 import glob
 import json
@@ -26,7 +25,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsRoot, XServer, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, ObsRoot, XServer, host_arguments, prepare  # noqa: E402
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
                            Desktop, ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
 
@@ -355,11 +354,7 @@ class RandomRun(RealObsTest):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--preload", required=True)
-    parser.add_argument("--make-root", required=True)
+    parser = host_arguments(__doc__)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--seed", type=int, default=None)

@@ -8,7 +8,6 @@ Exit status 0 when every check passes, 1 when one fails, 77 (with one line
 "SKIP real OBS: ...") when the root is missing and cannot be made because the
 unstable suite cannot be reached."""
 
-import argparse
 import os
 import re
 import subprocess
@@ -18,7 +17,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, prepare  # noqa: E402
+from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
 from screen import Screenshot  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -283,13 +282,7 @@ class ObsUnderTest:
             d.shot("quit-%s-%d" % (self.name, attempt + 1))
             if d.new_popup(before, timeout=0.5):
                 d.close_popups(before)
-        if status is None:
-            status = self.process.wait_exit(90)
-        if status is None:
-            self.process.kill()
-        else:
-            self.process.output.close()
-        return status
+        return self.process.finish(status, 90)
 
     def leaks(self):
         found = re.findall(r"Number of memory leaks: (\d+)", self.process.log_text())
@@ -1140,11 +1133,7 @@ class RealObsTest:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--preload", required=True)
-    parser.add_argument("--make-root", required=True)
+    parser = host_arguments(__doc__)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--stages", default="alone,declining,main,restart,light",

@@ -10,7 +10,6 @@ Exit status 0 when every check passes, 1 when one fails, 77 (with one line
 "SKIP real OBS: ...") when the root cannot be made or the compositor cannot
 start."""
 
-import argparse
 import os
 import sys
 import time
@@ -18,7 +17,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_arguments, prepare  # noqa: E402
 from real_obs_test import (EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
                            leftovers, wait_until)
 from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
@@ -163,13 +162,7 @@ class WaylandTest:
             status = self.process.wait_exit(30)
             if status is not None:
                 break
-        if status is None:
-            status = self.process.wait_exit(60)
-        if status is None:
-            self.process.kill()
-        else:
-            self.process.output.close()
-        return status
+        return self.process.finish(status, 60)
 
     # --- the scenario ---------------------------------------------------------------
 
@@ -362,11 +355,7 @@ class WaylandTest:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--preload", required=True)
-    parser.add_argument("--make-root", required=True)
+    parser = host_arguments(__doc__)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--version", required=True)
     args = parser.parse_args()
