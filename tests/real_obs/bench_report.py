@@ -79,12 +79,13 @@ def goals(table):
     def get(state, key=FRAME):
         return table.get(state, {}).get(key)
 
-    skipped_grid, skipped_list = get("grid-wide", "stats_skipped_percent"), get("list", "stats_skipped_percent")
-    if skipped_grid is not None and skipped_list is not None:
+    # The host counts a frame within its budget only in its profiler, which spans its whole run.
+    within_grid, within_list = get("grid-wide", "within_budget_percent"), get("list", "within_budget_percent")
+    if within_grid is not None and within_list is not None:
         add("frames within budget with the grid (every tile in view) at most 0.2 points below the list",
-            "skipped %.2f %% against %.2f %% (whole run, frames within budget: %s %% against %s %%)"
-            % (skipped_grid, skipped_list, fmt(get("grid-wide", "within_budget_percent")),
-               fmt(get("list", "within_budget_percent"))), skipped_grid <= skipped_list + 0.2)
+            "%.2f %% against %.2f %% (whole run; frames skipped in the span: %s %% against %s %%)"
+            % (within_grid, within_list, fmt(get("grid-wide", "stats_skipped_percent")),
+               fmt(get("list", "stats_skipped_percent"))), within_grid >= within_list - 0.2)
     grid_wide, multiview = overhead(table, "grid-wide"), overhead(table, "multiview")
     if grid_wide is not None and multiview is not None:
         add("overhead of the grid (every tile in view) at most a third of the Multiview's",
@@ -124,15 +125,16 @@ def write_table(table):
 def plot(table, path):
     states = [s for s in table if not s.startswith("list")]
     values = [overhead(table, s) or 0.0 for s in states]
-    spreads = [table[s].get(FRAME + "_spread") or 0.0 for s in states]
-    skipped = [table[s].get("stats_skipped_percent") or 0.0 for s in table]
+    halves = [(table[s].get(FRAME + "_spread") or 0.0) / 2 for s in states]
+    within = [table[s].get("within_budget_percent") for s in table]
     fig, (left, right) = plt.subplots(1, 2, figsize=(12, 4.5))
-    left.barh(states, values, xerr=spreads, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
+    left.barh(states, values, xerr=halves, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
     left.axvline(0, color="black", linewidth=0.8)
-    left.set_xlabel("graphics thread frame time over the host's list, ms\n(median of runs; bars: spread of runs)")
+    left.set_xlabel("graphics thread frame time over the host's list, ms\n(median of runs; lines: ± half the range of the runs)")
     left.invert_yaxis()
-    right.barh(list(table), skipped, color="#60a060")
-    right.set_xlabel("frames skipped by the graphics thread, %")
+    right.barh(list(table), [w or 0.0 for w in within], color="#60a060")
+    right.set_xlim(min([w for w in within if w is not None] or [90.0]) - 1, 100.2)
+    right.set_xlabel("frames within the 33.3 ms budget, % (the host's profiler, whole run)")
     right.invert_yaxis()
     fig.tight_layout()
     fig.savefig(path, dpi=110)
