@@ -276,8 +276,10 @@ class WaylandTest:
         self.desktop.scroll(x, y, False, 12)
         time.sleep(1)
         self.tiles_in_place("scrolled to the top")
+        # Three steps of twelve notches (each notch three lines of the view)
+        # take the grid of eight tiles past its end.
         for step in range(1, 4):
-            self.desktop.scroll(x, y, True, 6)
+            self.desktop.scroll(x, y, True, 12)
             time.sleep(1)
             self.tiles_in_place("scrolled down %d" % step)
         after = [t[4] for t in self.tiles()]
@@ -285,7 +287,7 @@ class WaylandTest:
                    "seen %s" % after)
         self.desktop.shot("wayland-scrolled")
         for step in range(1, 4):
-            self.desktop.scroll(x, y, False, 6)
+            self.desktop.scroll(x, y, False, 12)
             time.sleep(1)
             self.tiles_in_place("scrolled up %d" % step)
         first = self.tiles()
