@@ -130,9 +130,21 @@ class Bench(RealObsTest):
         self.dock_right = host_preview()[0]
 
     def measure_one(self, state, round_number):
+        """One run of a state. OBS Studio 32.2 itself sometimes ends at exit
+        before it writes its profiler's summary (the real-OBS test's
+        HOST_LEFTOVERS); such a run is made again, up to three times."""
+        for attempt in range(3):
+            result = self.measure_once(state, round_number, attempt)
+            if all(result.get(key) is not None for key in FIGURES):
+                break
+            print("note: %s, round %d: the host wrote no profiler summary at exit; run again" % (state, round_number),
+                  flush=True)
+        self.results.append(result)
+
+    def measure_once(self, state, round_number, attempt):
         print("--- %s, round %d" % (state, round_number), flush=True)
         self.write_state(state)
-        obs = ObsUnderTest(self, name="%s-%d" % (state, round_number))
+        obs = ObsUnderTest(self, name="%s-%d-%d" % (state, round_number, attempt))
         try:
             if not self.view_menu_position and STATES[state][2] == "close-dock":
                 self.locate_menus(obs)
@@ -146,7 +158,7 @@ class Bench(RealObsTest):
         result = {"state": state, "round": round_number, "panel_displays": live, "panel_rendering": rendering,
                   **stats, "cpu_percent": cpu, **profile}
         print("    " + json.dumps(result), flush=True)
-        self.results.append(result)
+        return result
 
     def sample(self, obs):
         """GetStats every two seconds over the measuring span, and the
