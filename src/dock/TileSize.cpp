@@ -1,14 +1,14 @@
 #include "TileSize.hpp"
 
+#include "module/UserPreferences.hpp"
+
 #include <obs-frontend-api.h>
-#include <util/config-file.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr const char *configSection = "Vantelo";
 // A key of its own, as text: a version that knows only "LivePreview" never reads it.
 constexpr const char *configKey = "TileSize";
 
@@ -60,7 +60,7 @@ TileSize tileSizeFromKey(const char *key)
 TileSize readTileSize()
 {
 	config_t *config = obs_frontend_get_user_config();
-	return config ? tileSizeFromKey(config_get_string(config, configSection, configKey)) : TileSize::Medium;
+	return config ? tileSizeFromKey(config_get_string(config, preferenceSection, configKey)) : TileSize::Medium;
 }
 
 void storeTileSize(TileSize size)
@@ -68,11 +68,10 @@ void storeTileSize(TileSize size)
 	config_t *config = obs_frontend_get_user_config();
 	if (!config)
 		return;
-	const char *stored = config_get_string(config, configSection, configKey);
+	const char *stored = config_get_string(config, preferenceSection, configKey);
 	if (stored && std::strcmp(stored, tileSizeKey(size)) == 0)
 		return;
 
-	config_set_string(config, configSection, configKey, tileSizeKey(size));
-	if (config_save_safe(config, "tmp", nullptr) != CONFIG_SUCCESS)
-		blog(LOG_WARNING, "[Vantelo] Could not save the tile size preference");
+	config_set_string(config, preferenceSection, configKey, tileSizeKey(size));
+	savePreferences(config, "[Vantelo] Could not save the tile size preference");
 }

@@ -1,11 +1,11 @@
 #include "HostEvents.hpp"
 #include "ModuleState.hpp"
+#include "UserPreferences.hpp"
 
 #include "dock/Vantelo.hpp"
 #include "panel/ScenePanel.hpp"
 
 #include <obs.h>
-#include <util/config-file.h>
 
 #include <QMetaObject>
 
@@ -51,7 +51,7 @@ void onFinishedLoading()
 {
 	config_t *config = obs_frontend_get_user_config();
 	if (scenePanel && config)
-		scenePanel->setLivePreviewActive(config_get_bool(config, "Vantelo", "LivePreview"));
+		scenePanel->setLivePreviewActive(config_get_bool(config, preferenceSection, "LivePreview"));
 
 	if (!dockInstance)
 		return;

@@ -1,10 +1,10 @@
 #include "SavedState.hpp"
 #include "ModuleState.hpp"
+#include "UserPreferences.hpp"
 
 #include "dock/Vantelo.hpp"
 
 #include <obs-frontend-api.h>
-#include <util/config-file.h>
 
 void onSaveOrLoad(obs_data_t *saveData, bool saving, void *)
 {
@@ -24,10 +24,9 @@ void onLivePreviewChanged(bool on)
 	config_t *config = obs_frontend_get_user_config();
 	if (!config)
 		return;
-	if (config_get_bool(config, "Vantelo", "LivePreview") == on)
+	if (config_get_bool(config, preferenceSection, "LivePreview") == on)
 		return;
 
-	config_set_bool(config, "Vantelo", "LivePreview", on);
-	if (config_save_safe(config, "tmp", nullptr) != CONFIG_SUCCESS)
-		blog(LOG_WARNING, "[Vantelo] Could not save the scene layout preference");
+	config_set_bool(config, preferenceSection, "LivePreview", on);
+	savePreferences(config, "[Vantelo] Could not save the scene layout preference");
 }
