@@ -19,14 +19,13 @@ import os
 import re
 import signal
 import statistics
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
-from real_obs_test import Desktop, ObsUnderTest, Panel, RealObsTest, wait_until  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, host_arguments, prepare  # noqa: E402
+from real_obs_test import ObsUnderTest, RealObsTest, wait_until  # noqa: E402
 
 SCENE_COLOURS = [
     (32, 96, 224), (224, 128, 32), (144, 48, 192), (32, 160, 160), (208, 192, 32), (200, 40, 80),
@@ -192,24 +191,12 @@ class Bench(RealObsTest):
 
     def run(self):
         a = self.args
-        self.x = XServer()
-        self.desktop = Desktop(self.x.display, a.out)
-        try:
-            with ObsRoot(a.root, os.path.join(a.out, "run")) as root:
-                self.root = root
-                window_manager = WindowManager(root, self.x.display)
-                self.config = ObsConfig(root, SCENES, {name for name, _ in SCENES})
-                self.config.install_module(a.module, a.data)
-                try:
-                    for round_number in range(1, a.runs + 1):
-                        for state in a.states:
-                            self.measure_one(state, round_number)
-                finally:
-                    for process in self.started:
-                        process.kill()
-                    window_manager.stop()
-        finally:
-            self.x.stop()
+        with self.session(a.out):
+            self.config = ObsConfig(self.root, SCENES, {name for name, _ in SCENES})
+            self.config.install_module(a.module, a.data)
+            for round_number in range(1, a.runs + 1):
+                for state in a.states:
+                    self.measure_one(state, round_number)
 
 
 # The figures every run gives.

@@ -8,6 +8,7 @@ Exit status 0 when every check passes, 1 when one fails, 77 (with one line
 "SKIP real OBS: ...") when the root is missing and cannot be made because the
 unstable suite cannot be reached."""
 
+import contextlib
 import os
 import re
 import subprocess
@@ -455,18 +456,18 @@ class RealObsTest:
 
     # --- the scenario ---------------------------------------------------------
 
-    def run(self):
-        a = self.args
+    @contextlib.contextmanager
+    def session(self, folder):
+        """The test's X server with its window manager, and the root entered,
+        for as long as the block lasts; its files go into `folder`."""
         self.x = XServer()
-        self.desktop = Desktop(self.x.display, a.artifacts)
+        self.desktop = Desktop(self.x.display, folder)
         try:
-            with ObsRoot(a.root, os.path.join(a.artifacts, "run")) as root:
+            with ObsRoot(self.args.root, os.path.join(folder, "run")) as root:
                 self.root = root
-                self.config = ObsConfig(root, SCENES, SCENES[0][0])
-                self.config.write()
                 window_manager = WindowManager(root, self.x.display)
                 try:
-                    self.run_stages(a)
+                    yield
                 finally:
                     # Nothing of the host may outlive the root's mounts.
                     for process in self.started:
@@ -474,6 +475,13 @@ class RealObsTest:
                     window_manager.stop()
         finally:
             self.x.stop()
+
+    def run(self):
+        a = self.args
+        with self.session(a.artifacts):
+            self.config = ObsConfig(self.root, SCENES, SCENES[0][0])
+            self.config.write()
+            self.run_stages(a)
         return not self.checks.failures
 
     def run_stages(self, a):
