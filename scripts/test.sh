@@ -4,8 +4,7 @@
 # Usage: scripts/test.sh [BUILD_DIR]       (default: build)
 #
 # Suites, each in a build folder of its own beside BUILD_DIR:
-#   plain   BUILD_DIR          every test, the real-libobs and real-OBS ones included, but the
-#                              random run in the real host (label real-obs-random, run by hand)
+#   plain   BUILD_DIR          every test, the real-libobs and real-OBS ones included
 #   asan    BUILD_DIR-asan     AddressSanitizer + UndefinedBehaviorSanitizer, leaks checked
 #   tsan    BUILD_DIR-tsan     ThreadSanitizer
 #   fuzz    BUILD_DIR-fuzz     the collection-loading fuzz target, a short run (clang, libFuzzer)
@@ -68,7 +67,7 @@ run_suite() {
 
 for suite in $suites; do
 	case $suite in
-	plain) run_suite plain "plain build, every test but the random run in the real host" "$build" "-LE real-obs-random" ;;
+	plain) run_suite plain "plain build, every test" "$build" "" ;;
 	asan)
 		run_suite asan "AddressSanitizer + UndefinedBehaviorSanitizer" "$build-asan" "-LE '$host_only_labels'" \
 			-DVANTELO_SANITIZE=address

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""A seeded random run of the real vantelo.so in the real OBS Studio: through
-the host's websocket plug-in, scenes are added, removed and renamed, program
-and preview switched, studio mode toggled, scene collections switched and
-created, while the panel's mode and fixed scene are changed by input as a user
-changes them. After every step the panel must match the host: one tile per
-scene in the host's order with the marks on the right tiles, or the single
-preview on the right scene. At the end the host must exit cleanly, the mode
-and fixed scene saved as last chosen, and nothing be left behind.
+"""A seeded random run of the real vantelo.so in the real OBS Studio, under X11
+or as a Wayland client: through the host's websocket plug-in, scenes are added,
+removed and renamed, program and preview switched, studio mode toggled, scene
+collections switched and created, while the panel's mode and fixed scene are
+changed by input as a user changes them. After every step the panel must match
+the host: one tile per scene in the host's order with the marks on the right
+tiles, or the single preview on the right scene, and no more of the panel's
+displays rendering than it shows. At the end the host must exit cleanly, the
+mode and fixed scene saved as last chosen, and nothing be left behind.
 
 Scene order cannot be changed through the websocket plug-in, so the run does
 not reorder scenes; order changes come from additions and removals.
+
+The host has faults of its own that end it, or stop it answering, during such
+a run (see HOST_FAULTS); they are counted and reported, not held against the
+panel, and with --restart the run goes on with the host started again.
 
 Exit status as real_obs_test.py's: 0, 1, or 77 with "SKIP real OBS: ..."."""
 
@@ -25,31 +30,54 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsRoot, XServer, host_arguments, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, host_arguments, prepare  # noqa: E402
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
-                           Desktop, ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
+                           ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
+from wayland_test import WaylandTest  # noqa: E402
 
 # Colours far enough apart to be told from each other on screen.
 PALETTE = [
     (200, 40, 40), (40, 200, 40), (40, 40, 200), (200, 200, 40), (200, 40, 200), (40, 200, 200),
     (240, 140, 20), (120, 60, 20), (140, 140, 140), (20, 100, 60), (100, 20, 120), (230, 230, 230),
 ]
+# What a preview without a scene shows: its background.
+NO_SCENE = (24, 24, 24)
 MAX_SCENES = 6  # all in view at once in the widened dock
 MAX_COLLECTIONS = 3
 WEIGHTS = {
     "add": 6, "remove": 5, "rename": 4, "program": 6, "preview": 4, "studio": 3,
     "switch collection": 2, "create collection": 1, "mode": 5, "fixed scene": 2,
 }
+# The host's own faults, by what it prints: each ends it or leaves it waiting
+# on a dialog, with or without the module (RELIABILITY.md).
+HOST_FAULTS = {
+    # Its scene-data cleanup at a collection change still finds sources in use
+    # (the host alone does this too); it then stops at its "Source Cleanup
+    # Error" dialog and exits.
+    "Not all sources were cleared when clearing scene data": "its scene-data cleanup left sources",
+    # An exception in the websocket plug-in's request thread.
+    "Qt Concurrent has caught an exception thrown from a worker thread": "its websocket plug-in threw",
+}
+
+
+class HostEnded(Exception):
+    """The host printed a fault of its own while the run waited on it."""
 
 
 def saved_collection(root, name):
-    """The host's saved file of the scene collection called `name`."""
+    """The host's saved file of the scene collection called `name`, or None."""
     for path in glob.glob(root.config("basic", "scenes", "*.json")):
         with open(path) as f:
             saved = json.load(f)
         if saved.get("name") == name:
             return saved
-    raise RuntimeError("no saved scene collection %s" % name)
+    return None
+
+
+def colour_of(settings):
+    """The (r, g, b) of a colour source's settings (ABGR in one integer)."""
+    value = settings.get("color")
+    return None if value is None else (value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF)
 
 
 class Model:
@@ -64,39 +92,56 @@ class Model:
         for name, colour in SCENES:
             self.colours[(COLLECTION, name)] = colour
 
-    def colour(self, scene):
-        return self.colours.get((self.collection, scene))
 
+class RandomRun:
+    """The run, whatever the display server. A subclass starts the host and
+    reads and drives the panel: start_host(), shot(), pictures(),
+    user_choose_mode(), user_choose_fixed_scene(), quit_host()."""
 
-class RandomRun(RealObsTest):
     def __init__(self, args):
-        super().__init__(args)
         self.random = random.Random(args.seed)
         self.model = Model()
         self.done = collections.Counter()
         self.steps = 0
-        self.crashes = 0
+        self.faults = 0
+        self.host_ends = collections.Counter()
         self.next_name = 1
-        self.palette = list(PALETTE)
 
     # --- the host through its websocket ---------------------------------------
 
+    def call(self, request, **data):
+        return self.ws.call(request, **data)
+
     def scenes(self):
-        return self.obs.host_order()
+        return self.ws.scene_order()
 
     def studio(self):
-        return self.obs.ws.call("GetStudioModeEnabled")["studioModeEnabled"]
+        return self.call("GetStudioModeEnabled")["studioModeEnabled"]
+
+    def colour(self, scene):
+        """The colour the run gave `scene`, or the one its colour source has in
+        the host (after a restart the host's saved state is what counts)."""
+        m = self.model
+        key = (m.collection, scene)
+        if key not in m.colours:
+            m.colours[key] = None
+            for item in self.call("GetSceneItemList", sceneName=scene)["sceneItems"]:
+                if item.get("inputKind") == "color_source_v3":
+                    settings = self.call("GetInputSettings", inputName=item["sourceName"])["inputSettings"]
+                    m.colours[key] = colour_of(settings)
+        return m.colours[key]
 
     def fresh_colour(self):
-        used = set(self.model.colours.values())
-        free = [c for c in self.palette if c not in used] or self.palette
-        return self.random.choice(free)
+        """A colour far from every other scene's in this collection."""
+        taken = [self.colour(s) for s in self.scenes()]
+        free = [c for c in PALETTE if not any(near(c, t, 60) for t in taken if t)]
+        return self.random.choice(free or PALETTE)
 
     def add_colour(self, scene, colour):
         r, g, b = colour
-        self.obs.ws.call("CreateInput", sceneName=scene, inputName="%s colour %d" % (scene, self.next_name),
-                         inputKind="color_source_v3",
-                         inputSettings={"color": 0xFF000000 | (b << 16) | (g << 8) | r, "width": 1280, "height": 720})
+        self.call("CreateInput", sceneName=scene, inputName="%s colour %d" % (scene, self.next_name),
+                  inputKind="color_source_v3",
+                  inputSettings={"color": 0xFF000000 | (b << 16) | (g << 8) | r, "width": 1280, "height": 720})
         self.next_name += 1
         self.model.colours[(self.model.collection, scene)] = colour
 
@@ -104,19 +149,23 @@ class RandomRun(RealObsTest):
         self.next_name += 1
         return "Scene %d" % self.next_name
 
+    def host_fault(self):
+        """What the host printed of a fault of its own (HOST_FAULTS), or None."""
+        console = self.process.console()
+        return next((what for line, what in HOST_FAULTS.items() if line in console), None)
+
     # --- the operations ---------------------------------------------------------
 
     def can(self, kind):
         m = self.model
         count = len(self.scenes())
-        fixed_here = m.mode.get(m.collection) == MODE_FIXED
         return {
             "add": count < MAX_SCENES,
             "remove": count > 2,
             "preview": self.studio(),
             "switch collection": len(m.collections) > 1,
             "create collection": len(m.collections) < MAX_COLLECTIONS,
-            "fixed scene": fixed_here,
+            "fixed scene": m.mode.get(m.collection) == MODE_FIXED,
         }.get(kind, True)
 
     def step(self):
@@ -130,7 +179,7 @@ class RandomRun(RealObsTest):
 
     def op_add(self):
         name = self.new_name()
-        self.obs.ws.call("CreateScene", sceneName=name)
+        self.call("CreateScene", sceneName=name)
         self.add_colour(name, self.fresh_colour())
         return name
 
@@ -138,7 +187,7 @@ class RandomRun(RealObsTest):
         m = self.model
         keep = m.fixed.get(m.collection) if m.mode.get(m.collection) == MODE_FIXED else None
         name = self.random.choice([s for s in self.scenes() if s != keep])
-        self.obs.ws.call("RemoveScene", sceneName=name)
+        self.call("RemoveScene", sceneName=name)
         m.colours.pop((m.collection, name), None)
         return name
 
@@ -146,32 +195,38 @@ class RandomRun(RealObsTest):
         m = self.model
         old = self.random.choice(self.scenes())
         new = self.new_name()
-        self.obs.ws.call("SetSceneName", sceneName=old, newSceneName=new)
-        m.colours[(m.collection, new)] = m.colours.pop((m.collection, old), None)
+        colour = self.colour(old)
+        self.call("SetSceneName", sceneName=old, newSceneName=new)
+        m.colours[(m.collection, new)] = colour
+        m.colours.pop((m.collection, old), None)
         if m.fixed.get(m.collection) == old:
             m.fixed[m.collection] = new
         return "%s -> %s" % (old, new)
 
     def op_program(self):
         name = self.random.choice(self.scenes())
-        self.obs.ws.call("SetCurrentProgramScene", sceneName=name)
+        self.call("SetCurrentProgramScene", sceneName=name)
         return name
 
     def op_preview(self):
         name = self.random.choice(self.scenes())
-        self.obs.ws.call("SetCurrentPreviewScene", sceneName=name)
+        self.call("SetCurrentPreviewScene", sceneName=name)
         return name
 
     def op_studio(self):
         on = not self.studio()
-        self.obs.ws.call("SetStudioModeEnabled", studioModeEnabled=on)
+        self.call("SetStudioModeEnabled", studioModeEnabled=on)
         return "on" if on else "off"
+
+    def current_collection(self):
+        return self.call("GetSceneCollectionList")["currentSceneCollectionName"]
 
     def wait_collection(self, name):
         def switched():
+            if self.host_fault():
+                raise HostEnded("during the switch to %s" % name)
             try:
-                listed = self.obs.ws.call("GetSceneCollectionList")
-                return listed["currentSceneCollectionName"] == name and self.scenes()
+                return self.current_collection() == name and self.scenes()
             except RuntimeError:
                 return False
 
@@ -182,14 +237,15 @@ class RandomRun(RealObsTest):
     def op_switch_collection(self):
         m = self.model
         name = self.random.choice([c for c in m.collections if c != m.collection])
-        self.obs.ws.call("SetCurrentSceneCollection", sceneCollectionName=name)
+        self.call("SetCurrentSceneCollection", sceneCollectionName=name)
         self.wait_collection(name)
+        self.fill_fixed_scene()
         return name
 
     def op_create_collection(self):
         m = self.model
         name = "Random %d" % (len(m.collections) + 1)
-        self.obs.ws.call("CreateSceneCollection", sceneCollectionName=name)
+        self.call("CreateSceneCollection", sceneCollectionName=name)
         self.wait_collection(name)
         m.collections.append(name)
         m.mode[name] = MODE_ALL
@@ -202,18 +258,23 @@ class RandomRun(RealObsTest):
         m = self.model
         mode = self.random.choice([x for x in (MODE_ALL, MODE_PROGRAM, MODE_PREVIEW, MODE_FIXED)
                                    if x != m.mode.get(m.collection)])
-        self.choose_mode(self.obs, self.panel, mode)
+        self.user_choose_mode(mode)
         m.mode[m.collection] = mode
-        if mode == MODE_FIXED:
-            # The fixed-scene box holds the choice this collection had, or its first scene.
-            if m.fixed.get(m.collection) not in self.scenes():
-                m.fixed[m.collection] = self.scenes()[0]
+        self.fill_fixed_scene()
         return ["all scenes", "program", "preview", "fixed"][mode]
+
+    def fill_fixed_scene(self):
+        """In any single-preview mode the panel takes the host's first scene as
+        the fixed scene while it has none, and keeps it when that scene is
+        later removed (then shown missing)."""
+        m = self.model
+        if m.mode.get(m.collection, MODE_ALL) != MODE_ALL and m.collection not in m.fixed:
+            m.fixed[m.collection] = self.scenes()[0]
 
     def op_fixed_scene(self):
         order = self.scenes()
         index = self.random.randrange(len(order))
-        self.choose_fixed_scene(self.obs, self.panel, index)
+        self.user_choose_fixed_scene(index)
         self.model.fixed[self.model.collection] = order[index]
         return order[index]
 
@@ -224,37 +285,44 @@ class RandomRun(RealObsTest):
         m = self.model
         mode = m.mode.get(m.collection, MODE_ALL)
         studio = self.studio()
-        program = self.obs.program()
-        preview = self.obs.preview() if studio else None
+        program = self.ws.program()
+        preview = self.ws.preview() if studio else None
+        scenes = self.scenes()
         if mode == MODE_ALL:
             tiles = []
-            for s in self.scenes():
+            for s in scenes:
                 mark = "program" if s == program else ("preview" if s == preview else None)
-                tiles.append((s, m.colour(s), mark))
+                tiles.append((s, self.colour(s), mark))
             return ("grid", tiles)
-        scene = {MODE_PROGRAM: program, MODE_PREVIEW: preview or program, MODE_FIXED: m.fixed.get(m.collection)}[mode]
-        return ("single", scene, m.colour(scene))
+        scene = {MODE_PROGRAM: program, MODE_PREVIEW: preview if studio else program,
+                 MODE_FIXED: m.fixed.get(m.collection)}[mode]
+        if scene is None or scene not in scenes:
+            # No such scene in the host: the preview shows only its background.
+            return ("single", scene, NO_SCENE)
+        return ("single", scene, self.colour(scene))
 
     def shown(self, want):
-        """None when the panel shows `want`, else what differs."""
-        picture = self.desktop.shot()
-        displays = self.panel.dock_displays()
+        """None when the panel shows `want`, else what differs. Only what is
+        in view may render: a display is enabled for each picture expected."""
+        expected = 1 if want[0] == "single" else len(want[1])
+        enabled = self.process.display_census()[1]
+        if enabled != expected:
+            return "%d of the panel's displays render, want %d" % (enabled, expected)
+        seen = self.pictures(want)
         if want[0] == "single":
-            if len(displays) != 1:
-                return "%d displays in a single-preview mode" % len(displays)
-            x, y, w, h = displays[0]
-            colour = sample(picture, x + w // 2, y + h // 2)
-            return None if near(colour, want[2]) else "colour %s, want %s (%s)" % (colour, want[2], want[1])
+            if len(seen) != 1:
+                return "%d pictures in a single-preview mode" % len(seen)
+            colour = seen[0][4]
+            ok = want[2] is None or near(colour, want[2])
+            return None if ok else "colour %s, want %s (%s)" % (colour, want[2], want[1])
         tiles = want[1]
-        if len(displays) != len(tiles):
-            return "%d displays for %d scenes" % (len(displays), len(tiles))
-        seen = self.panel.tiles(picture)
         if len(seen) != len(tiles):
             return "%d of %d tiles wholly in view" % (len(seen), len(tiles))
+        picture = self.picture
         for (scene, colour, mark), tile in zip(tiles, seen):
-            if not near(tile[4], colour):
+            if colour is not None and not near(tile[4], colour):
                 return "tile of %s shows %s, want %s" % (scene, tile[4], colour)
-            got = self.panel.mark(picture, tile)
+            got = Panel.mark(None, picture, tile)
             if got != mark:
                 return "tile of %s is marked %s, want %s" % (scene, got, mark)
         return None
@@ -270,43 +338,11 @@ class RandomRun(RealObsTest):
             return
         wrong = self.differs()
         if wrong:
-            self.desktop.shot("fault-%d" % self.steps)
+            self.shot("fault-%d" % self.steps)
             self.check(False, "%s: the panel matches the host" % what, "%s; screen in fault-%d.png" % (wrong, self.steps))
             self.faults += 1
 
     # --- the run ---------------------------------------------------------------
-
-    def run(self):
-        a = self.args
-        self.faults = 0
-        self.x = XServer()
-        self.desktop = Desktop(self.x.display, a.artifacts)
-        try:
-            with ObsRoot(a.root, os.path.join(a.artifacts, "run")) as root:
-                self.root = root
-                self.config = ObsConfig(root, SCENES, SCENES[0][0])
-                self.config.write()
-                self.config.install_module(a.module, a.data)
-                try:
-                    self.run_steps(a)
-                finally:
-                    for process in self.started:
-                        process.kill()
-        finally:
-            self.x.stop()
-        self.report()
-        return not self.checks.failures
-
-    def start_host(self):
-        self.obs = ObsUnderTest(self, name="random%d" % len(self.started))
-        if not self.view_menu_position:
-            self.locate_menus(self.obs)
-        self.enter_live_view(self.obs)
-        self.panel = Panel(self.obs)
-        if not self.panel.dock_displays() or not self.locate_mode_box(self.panel):
-            raise RuntimeError("the panel did not come up")
-        self.widen_dock(self.obs, self.panel)
-        self.model.collection = self.obs.ws.call("GetSceneCollectionList")["currentSceneCollectionName"]
 
     def run_steps(self, a):
         self.start_host()
@@ -315,48 +351,232 @@ class RandomRun(RealObsTest):
         while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
             try:
                 self.step()
-            except ConnectionError:
-                # The host ended: the fault is counted, and a long run goes on
-                # with the host started again on what it saved last.
-                self.faults += 1
-                self.crashes += 1
-                self.check(False, "the host is still running after step %d" % (self.steps + 1),
-                           "its output ends: %s" % self.obs.process.console()[-600:])
-                if not a.restart:
+            except (HostEnded, OSError) as e:
+                # A closed or silent websocket (OSError) is the host's end too.
+                if not self.host_ended(e) or not a.restart:
                     return
-                self.obs.process.kill()
+                self.process.kill()
                 self.start_host()
+                self.resync()
         self.finish()
+
+    def host_ended(self, error):
+        """Counts the host's end; returns whether it was the host's own fault."""
+        fault = wait_until(self.host_fault, timeout=5)
+        what = "the host stopped after step %d (%s)" % (self.steps, error)
+        if fault:
+            self.host_ends[fault] += 1
+            print("note: %s, a fault of its own: %s" % (what, fault), flush=True)
+            return True
+        self.faults += 1
+        self.check(False, "%s: the host runs on" % what, "its output ends: %s" % self.process.console()[-600:])
+        return False
+
+    def resync(self):
+        """After a restart the host has what it saved last: the run takes its
+        collections, and the mode and fixed scene the module saved, from it."""
+        m = self.model
+        m.collections = [c for c in self.call("GetSceneCollectionList")["sceneCollections"]]
+        m.collection = self.current_collection()
+        for name in m.collections:
+            saved = saved_collection(self.root, name) or {}
+            state = saved.get("modules", {}).get("vantelo", {})
+            m.mode[name] = {v: k for k, v in SAVED_MODE.items()}.get(state.get("mode"), MODE_ALL)
+            names = {s.get("uuid"): s["name"] for s in saved.get("sources", [])}
+            if state.get("fixed_scene_uuid"):
+                m.fixed[name] = names.get(state["fixed_scene_uuid"], "(removed)")
+            else:
+                m.fixed.pop(name, None)
+        m.colours = {k: v for k, v in m.colours.items() if k[0] != m.collection}
+        self.fill_fixed_scene()
+        self.check_panel("after the restart")
 
     def finish(self):
         m = self.model
-        status = self.obs.quit()
-        left = leftovers(self.obs.process.console())
+        status = self.quit_host()
+        left = leftovers(self.process.console())
         # The host alone keeps some colour inputs past its own cleanup (see
         # HOST_LEFTOVERS in real_obs_test.py), and then may crash at exit.
         host_own = bool(left) and all(" colour" in n for n in left)
         self.check(not left or host_own, "no source is left at exit but the host's own", "left %s" % sorted(left))
         self.check(status == 0 or host_own, "the host quits with status 0", "status %s" % status)
-        saved = saved_collection(self.root, m.collection)
+        saved = saved_collection(self.root, m.collection) or {}
         state = saved.get("modules", {}).get("vantelo", {})
         mode = m.mode.get(m.collection, MODE_ALL)
         self.check(state.get("mode") == SAVED_MODE[mode], "the mode last chosen is saved", "saved %s" % state)
         if mode == MODE_FIXED:
-            uuids = {s["name"]: s.get("uuid") for s in saved["sources"]}
-            self.check(state.get("fixed_scene_uuid") == uuids.get(m.fixed.get(m.collection)),
-                       "the fixed scene last chosen is saved", "saved %s" % state)
+            uuids = {s["name"]: s.get("uuid") for s in saved.get("sources", [])}
+            want, got = uuids.get(m.fixed.get(m.collection)), state.get("fixed_scene_uuid")
+            # A fixed scene since removed stays saved as it was.
+            ok = got == want if want else bool(got) and got not in uuids.values()
+            self.check(ok, "the fixed scene last chosen is saved", "saved %s, want %s" % (state, m.fixed.get(m.collection)))
 
     def report(self):
-        print("random run: seed %d, %d steps, %d faults, %d host ends" % (self.args.seed, self.steps, self.faults,
-                                                                         self.crashes), flush=True)
+        ends = sum(self.host_ends.values())
+        print("random run: seed %d, %d steps, %d faults, %d ends of the host by its own faults" %
+              (self.args.seed, self.steps, self.faults, ends), flush=True)
         for kind in WEIGHTS:
             print("  %-18s %d" % (kind, self.done[kind]), flush=True)
+        for what, count in self.host_ends.items():
+            print("  host: %-40s %d" % (what, count), flush=True)
+
+
+class X11Run(RandomRun, RealObsTest):
+    """The run under X11: the panel's previews are the host's display windows."""
+
+    def __init__(self, args):
+        RealObsTest.__init__(self, args)
+        RandomRun.__init__(self, args)
+
+    def run(self):
+        with self.session(self.args.artifacts):
+            self.config = ObsConfig(self.root, SCENES, SCENES[0][0])
+            self.config.write()
+            self.config.install_module(self.args.module, self.args.data)
+            self.run_steps(self.args)
+        self.report()
+        return 0 if not self.checks.failures else 1
+
+    def start_host(self):
+        first = not self.started
+        self.obs = ObsUnderTest(self, name="random%d" % len(self.started))
+        self.ws, self.process = self.obs.ws, self.obs.process
+        if not self.view_menu_position:
+            self.locate_menus(self.obs)
+        self.panel = Panel(self.obs)
+        if first:
+            self.enter_live_view(self.obs)
+            if not self.panel.dock_displays() or not self.locate_mode_box(self.panel):
+                raise RuntimeError("the panel did not come up")
+            self.widen_dock(self.obs, self.panel)
+        else:
+            # The view comes back from the preference; the window and the
+            # widened dock as before put the boxes where they were.
+            self.drag_dock_edge(self.dock_right)
+            time.sleep(2)
+        self.model.collection = self.current_collection()
+
+    def shot(self, name=None):
+        return self.desktop.shot(name)
+
+    def pictures(self, want):
+        self.picture = picture = self.desktop.shot()
+        if want[0] == "grid":
+            return self.panel.tiles(picture)
+        # A single preview may have bars above and below its picture.
+        return [(x, y, w, h, sample(picture, x + w // 2, y + h // 2)) for x, y, w, h in self.panel.dock_displays()]
+
+    def user_choose_mode(self, mode):
+        self.choose_mode(self.obs, self.panel, mode)
+
+    def user_choose_fixed_scene(self, index):
+        self.choose_fixed_scene(self.obs, self.panel, index)
+
+    def quit_host(self):
+        return self.obs.quit()
+
+
+class WaylandRun(RandomRun, WaylandTest):
+    """The run with the host a Wayland client: the panel's previews are
+    subsurfaces, found on the compositor's screenshots by their colours."""
+
+    def __init__(self, args):
+        WaylandTest.__init__(self, args)
+        RandomRun.__init__(self, args)
+        self.fixed_box = None
+        self.starts = 0
+
+    def run(self):
+        status = self.in_compositor(lambda: self.run_steps(self.args))
+        if status != 77:
+            self.report()
+        return status
+
+    def start_host(self):
+        self.starts += 1
+        WaylandTest.start_host(self)
+        self.model.collection = self.current_collection()
+        if self.starts == 1:
+            self.locate_menus()
+            self.view_mode(2)
+        self.widen_dock()
+        if self.starts == 1 and not self.locate_mode_box(self.known_pictures()[0]):
+            raise RuntimeError("the mode box was not found")
+
+    def known_pictures(self, picture=None):
+        """Pictures of the known colours in the dock, as (x, y, w, h, colour),
+        row by row."""
+        picture = picture or self.desktop.shot()
+        found = []
+        for colour in {c for (coll, s), c in self.model.colours.items() if c and coll == self.model.collection}:
+            for left, top, right, bottom in picture.regions(colour, step=3):
+                w, h = right - left + 3, bottom - top + 3
+                if left < self.dock_right and w >= 40 and h >= 12:
+                    found.append((left, top, w, h, colour))
+        return sorted(found, key=lambda t: (t[1] // 20, t[0]))
+
+    def host_picture_left(self):
+        """The left edge of the host's largest picture of the program scene."""
+        regions = self.desktop.shot().regions(self.colour(self.ws.program()), step=3)
+        return max(regions, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))[0] if regions else None
+
+    def widen_dock(self, width=470):
+        """Drags the splitter right of the docks to `width`. Its place is found
+        by trying, between the first tile's right edge and the host's canvas,
+        low in the window, where a press lands in the Sources list or on the
+        splitter, never on a tile or in the canvas."""
+        left = self.host_picture_left()
+        if left is None or left > width:
+            self.dock_right = width
+            return
+        self.dock_right = left - 4
+        tiles = self.known_pictures()
+        start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
+        x0, y0, w, h = self.desktop.main_window()
+        y = y0 + h * 3 // 4
+        self.dock_right = width
+        for x in range(start, left - 4, 2):
+            self.desktop.drag(x, y, width)
+            if wait_until(lambda: (self.host_picture_left() or 0) > left + 40, timeout=1.5):
+                time.sleep(1)
+                return
+        raise RuntimeError("the splitter right of the docks was not found")
+
+    def shot(self, name=None):
+        return self.desktop.shot(name)
+
+    def pictures(self, want):
+        self.picture = self.desktop.shot()
+        seen = self.known_pictures(self.picture)
+        if want[0] == "single" and want[2] == NO_SCENE:
+            # The background has no colour of a scene: it shows as no picture.
+            return [(0, 0, 0, 0, NO_SCENE)] if not seen else seen
+        return seen
+
+    def user_choose_mode(self, mode):
+        self.choose_mode(mode)
+
+    def user_choose_fixed_scene(self, index):
+        if not self.fixed_box:
+            # Right below the mode box, shown in the fixed-scene mode only.
+            x, y = self.mode_box
+            self.fixed_box = self.locate_box(x, [y + dy for dy in range(20, 60, 4)])
+        if not self.fixed_box or not self.popup(self.fixed_box):
+            self.check(False, "the fixed-scene box opens")
+            return
+        time.sleep(0.4)
+        self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
+        time.sleep(1)
+
+    def quit_host(self):
+        return self.quit()
 
 
 def main():
     parser = host_arguments(__doc__)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--wayland", action="store_true", help="the host as a Wayland client, not under X11")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--duration", type=float, default=60, help="seconds of random steps")
     parser.add_argument("--steps", type=int, default=0, help="at most this many steps (0: no limit)")
@@ -370,15 +590,18 @@ def main():
     ready = prepare(args)
     if ready is not None:
         return ready
-    test = RandomRun(args)
+    test = (WaylandRun if args.wayland else X11Run)(args)
     try:
-        ok = test.run()
+        status = test.run()
     except Exception:
         traceback.print_exc()
         test.report()
-        ok = False
+        status = 1
+    if status == 77:
+        return status
     for line in test.checks.failures:
         print(line)
+    ok = status == 0 and not test.checks.failures
     print("real OBS random run: %s; seed %d; artefacts in %s" % ("passed" if ok else "FAILED", args.seed,
                                                                  args.artifacts))
     return 0 if ok else 1

@@ -226,13 +226,13 @@ class ObsUnderTest:
         self.main_preview = None
 
     def host_order(self):
-        return [s["sceneName"] for s in reversed(self.ws.call("GetSceneList")["scenes"])]
+        return self.ws.scene_order()
 
     def program(self):
-        return self.ws.call("GetCurrentProgramScene")["sceneName"]
+        return self.ws.program()
 
     def preview(self):
-        return self.ws.call("GetCurrentPreviewScene")["sceneName"]
+        return self.ws.preview()
 
     def view_menu_submenu(self, choose=None):
         """Opens View > Scene List Mode with the keyboard and returns the

@@ -288,6 +288,17 @@ class WaylandDesktop:
         time.sleep(0.1)
         self.keyboard.button(False)
 
+    def drag(self, x, y, to_x):
+        """Presses at (x, y), moves across to `to_x` in steps and lets go."""
+        self.keyboard.move(x, y, SIZE)
+        time.sleep(0.3)
+        self.keyboard.button(True)
+        time.sleep(0.3)
+        for step in range(1, 6):
+            self.keyboard.move(x + (to_x - x) * step // 5, y, SIZE)
+            time.sleep(0.1)
+        self.keyboard.button(False)
+
     def scroll(self, x, y, down, count):
         self.keyboard.move(x, y, SIZE)
         time.sleep(0.2)

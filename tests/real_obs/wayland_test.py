@@ -89,10 +89,10 @@ class WaylandTest:
         time.sleep(3)
 
     def program(self):
-        return self.ws.call("GetCurrentProgramScene")["sceneName"]
+        return self.ws.program()
 
     def host_order(self):
-        return [s["sceneName"] for s in reversed(self.ws.call("GetSceneList")["scenes"])]
+        return self.ws.scene_order()
 
     def add_scene(self, name, colour):
         r, g, b = colour
@@ -131,18 +131,23 @@ class WaylandTest:
         self.desktop.keys(*(["Down"] * entry + ["Return"]))
         time.sleep(1.5)
 
-    def locate_mode_box(self):
-        first = self.tiles()[0]
-        for dy in range(16, 80, 4):
-            at = (first[0] + 40, self.grid_top - dy)
+    def locate_box(self, x, ys):
+        """The first of the places (x, y) for y in `ys` where a click opens a
+        popup taller than an entry, or None."""
+        for y in ys:
             before = self.desktop.shot()
-            self.desktop.click(*at)
+            self.desktop.click(x, y)
             box = self.desktop.change(before, timeout=1.5)
             if box and box[3] - box[1] > 40:
                 self.escape_to(before)
-                self.mode_box = at
-                return True
-        return False
+                return (x, y)
+        return None
+
+    def locate_mode_box(self, first=None):
+        """The mode box sits above the grid: tried upwards from the first tile."""
+        x, y = first[:2] if first else (self.tiles()[0][0], self.grid_top)
+        self.mode_box = self.locate_box(x + 40, [y - dy for dy in range(16, 80, 4) if y > dy])
+        return self.mode_box is not None
 
     def choose_mode(self, mode):
         if not self.popup(self.mode_box):
@@ -167,6 +172,11 @@ class WaylandTest:
     # --- the scenario ---------------------------------------------------------------
 
     def run(self):
+        return self.in_compositor(self.scenario)
+
+    def in_compositor(self, scenario):
+        """Runs `scenario` with the compositor started in the root and the
+        module installed; returns the exit status (77: no compositor)."""
         a = self.args
         with ObsRoot(a.root, os.path.join(a.artifacts, "run")) as root:
             self.root = root
@@ -182,7 +192,7 @@ class WaylandTest:
                 config.write()
                 config.install_module(a.module, a.data)
                 self.config = config
-                self.scenario()
+                scenario()
             finally:
                 if getattr(self, "process", None):
                     self.process.kill()

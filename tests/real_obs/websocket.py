@@ -114,3 +114,22 @@ class ObsWebSocket:
                 if not status.get("result"):
                     raise RuntimeError("%s failed: %s" % (request_type, status))
                 return message["d"].get("responseData") or {}
+
+    # --- the host's scenes ---------------------------------------------------------
+    # Program and preview are read from GetSceneList, which answers None when the
+    # host has no such scene (in studio mode right after the program scene was
+    # removed, or while a collection loads). GetCurrentProgramScene and
+    # GetCurrentPreviewScene are never asked: at such a moment the websocket
+    # plug-in builds a string from a null name in its worker thread, and the
+    # uncaught exception ends the host.
+
+    def scene_order(self):
+        """The scenes' names in the host's list order, top first."""
+        return [s["sceneName"] for s in reversed(self.call("GetSceneList")["scenes"])]
+
+    def program(self):
+        return self.call("GetSceneList").get("currentProgramSceneName")
+
+    def preview(self):
+        """The studio-mode preview scene; None outside studio mode."""
+        return self.call("GetSceneList").get("currentPreviewSceneName")
