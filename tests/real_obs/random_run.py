@@ -124,8 +124,12 @@ class RandomRun:
         m = self.model
         key = (m.collection, scene)
         if key not in m.colours:
+            try:
+                items = self.call("GetSceneItemList", sceneName=scene)["sceneItems"]
+            except RuntimeError:
+                return None  # removed, though the host's list still names it until its next turn
             m.colours[key] = None
-            for item in self.call("GetSceneItemList", sceneName=scene)["sceneItems"]:
+            for item in items:
                 if item.get("inputKind") == "color_source_v3":
                     settings = self.call("GetInputSettings", inputName=item["sourceName"])["inputSettings"]
                     m.colours[key] = colour_of(settings)
