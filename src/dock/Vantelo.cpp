@@ -91,6 +91,8 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	NativeWindowFollower::follow(viewport);
 	viewport->installEventFilter(this);
 	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
+	if (nativeWindowsUnclipped())
+		connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::scrollByRows);
 
 	statusLabel = new QLabel(this);
 	statusLabel->setWordWrap(true);

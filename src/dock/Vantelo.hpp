@@ -77,6 +77,7 @@ private:
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
 	static bool nativeWindowsUnclipped();
+	void scrollByRows(int value);
 	void clearTiles();
 
 	// Tile size: the context-menu entries and Ctrl + wheel
@@ -107,6 +108,7 @@ private:
 	int columnCount = 0;
 	int layoutWidth = -1;
 	bool relayoutPending = false;
+	int scrollValue = 0; // the grid's last scroll position, for the direction of the next
 	QList<QPointer<QWidget>> ancestors;
 	TileSize tileSize = TileSize::Medium;
 	QMenu *tileSizeMenu = nullptr;

@@ -207,6 +207,35 @@ bool Vantelo::nativeWindowsUnclipped()
 #endif
 }
 
+// Where only tiles wholly in view are shown, a view between two rows could
+// show none: the grid stops only where a row starts, or at its end. A move
+// goes on to the next row in its direction, so every wheel notch moves a row.
+void Vantelo::scrollByRows(int value)
+{
+	const int previous = scrollValue;
+	scrollValue = value;
+	QScrollBar *bar = scrollArea->verticalScrollBar();
+	if (value == bar->maximum() || tileOrder.empty())
+		return;
+
+	const int margin = gridLayout->contentsMargins().top();
+	std::vector<int> stops;
+	for (SceneTile *tile : tileOrder)
+		stops.push_back(std::max(0, tile->geometry().top() - margin));
+	std::sort(stops.begin(), stops.end());
+
+	int target;
+	if (value > previous) {
+		const auto next = std::lower_bound(stops.begin(), stops.end(), value);
+		target = next == stops.end() ? bar->maximum() : std::min(*next, bar->maximum());
+	} else {
+		const auto after = std::upper_bound(stops.begin(), stops.end(), value);
+		target = after == stops.begin() ? 0 : *(after - 1);
+	}
+	if (target != value)
+		bar->setValue(target);
+}
+
 // The grid may end inside an event that a tile's own native window is still
 // delivering (a right-click on its preview whose menu leaves the view), so the
 // tiles stop rendering and leave the grid at once and are deleted only once

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -73,4 +75,15 @@ long long DockHostTest::savedInt(const char *key)
 	const long long value = data && obs_data_has_user_value(data, key) ? obs_data_get_int(data, key) : -1;
 	obs_data_release(data);
 	return value;
+}
+
+void DockHostTest::wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers)
+{
+	QWindow *window = widget->window()->windowHandle();
+	ASSERT_NE(window, nullptr);
+	const QPointF at = widget->mapTo(widget->window(), QPointF(widget->width() / 2.0, widget->height() / 2.0));
+	QWindowSystemInterface::handleWheelEvent(window, at, window->mapToGlobal(at), QPoint(), QPoint(0, delta),
+						 modifiers);
+	QWindowSystemInterface::flushWindowSystemEvents();
+	processEvents();
 }

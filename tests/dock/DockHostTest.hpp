@@ -19,6 +19,10 @@ protected:
 	void restartWithSavedState(const std::string &moduleData);
 	// The user picks the live-preview entry of the view-mode menu.
 	void showLivePreview();
+	// The wheel turned over the middle of `widget` by `delta` eighths of a
+	// degree, through the window system: the event travels up from the widget
+	// as a real wheel's does.
+	void wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 	obs_source_t *scene(const std::string &name) { return host().scene(name); }
 	static QString uuidOf(obs_source_t *source);

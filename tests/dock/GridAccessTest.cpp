@@ -93,20 +93,10 @@ protected:
 		ASSERT_NE(keyboardTile(), nullptr);
 	}
 
-	// The wheel turned over a tile's preview by `delta` eighths of a degree,
-	// through the window system: the event travels up from the preview as a
-	// real wheel's does.
+	// The wheel turned over the first tile's preview.
 	void wheel(int delta, Qt::KeyboardModifiers modifiers)
 	{
-		QWidget *surface = tileSurface(probe.tiles().front());
-		QWindow *window = surface->window()->windowHandle();
-		ASSERT_NE(window, nullptr);
-		const QPointF at =
-			surface->mapTo(surface->window(), QPointF(surface->width() / 2.0, surface->height() / 2.0));
-		QWindowSystemInterface::handleWheelEvent(window, at, window->mapToGlobal(at), QPoint(),
-							 QPoint(0, delta), modifiers);
-		QWindowSystemInterface::flushWindowSystemEvents();
-		processEvents();
+		wheelOver(tileSurface(probe.tiles().front()), delta, modifiers);
 	}
 
 	// A right-click on the panel, then a click on each entry of `path` as

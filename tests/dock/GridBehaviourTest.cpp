@@ -754,4 +754,34 @@ TEST_F(GridCullingWayland, OnlyTilesWhollyInViewAreShown)
 	checkShownMatchesView();
 }
 
+// A view between two rows would show no tile at all where a narrow dock has
+// room for less than two: the wheel moves the grid a whole row at a time.
+TEST_F(GridCullingWayland, TheWheelStopsWhereARowStarts)
+{
+	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
+	std::set<int> rowStarts;
+	for (QFrame *tile : probe.tiles())
+		rowStarts.insert(std::max(0, tile->geometry().top() - probe.grid()->contentsMargins().top()));
+	ASSERT_GT(bar->maximum(), 0);
+
+	const auto wheelUntil = [&](int delta, int end) {
+		int previous = bar->value();
+		for (int notch = 0; notch < 200 && bar->value() != end; ++notch) {
+			wheelOver(probe.scrollArea->viewport(), delta);
+			const int value = bar->value();
+			EXPECT_TRUE(rowStarts.count(value) || value == bar->maximum()) << value;
+			EXPECT_NE(value, previous) << "every notch moves";
+			checkShownMatchesView();
+			int shown = 0;
+			for (QFrame *tile : probe.tiles())
+				shown += tile->isVisible() ? 1 : 0;
+			EXPECT_GT(shown, 0) << "at " << value;
+			previous = value;
+		}
+		EXPECT_EQ(bar->value(), end);
+	};
+	wheelUntil(-120, bar->maximum());
+	wheelUntil(120, 0);
+}
+
 } // namespace

@@ -273,7 +273,6 @@ class WaylandTest:
             for other in tiles[i + 1:]:
                 if x < other[0] + other[2] and other[0] < x + w and y < other[1] + other[3] and other[1] < y + h:
                     bad.append("%s overlaps %s" % (name, other[4]))
-        # A view between two rows may show no tile wholly, and so none at all.
         self.check(not bad, "%s: every tile's picture inside its tile and the view" % what,
                    "; ".join(bad) or "%d tiles" % len(tiles))
         return tiles
@@ -286,12 +285,17 @@ class WaylandTest:
         self.desktop.scroll(x, y, False, 12)
         time.sleep(1)
         self.tiles_in_place("scrolled to the top")
-        # Three steps of twelve notches (each notch three lines of the view)
-        # take the grid of eight tiles past its end.
-        for step in range(1, 4):
-            self.desktop.scroll(x, y, True, 12)
+        # Notch by notch the grid stops where a row starts, so a tile is always
+        # wholly in view; eight notches take the grid of eight tiles to its end.
+        empty = []
+        for notch in range(1, 9):
+            self.desktop.scroll(x, y, True, 1)
             time.sleep(1)
-            self.tiles_in_place("scrolled down %d" % step)
+            if not self.tiles_in_place("scrolled down %d notches" % notch):
+                empty.append(notch)
+        self.check(not empty, "after every notch down a tile is wholly in view", "none after notches %s" % empty)
+        self.desktop.scroll(x, y, True, 12)
+        time.sleep(1)
         after = [t[4] for t in self.tiles()]
         self.check(after and after[-1] == self.host_order()[-1], "scrolled down, the last scene's tile is in view",
                    "seen %s" % after)
