@@ -45,7 +45,7 @@ NO_SCENE = (24, 24, 24)
 MAX_SCENES = 6  # all in view at once in the widened dock
 MAX_COLLECTIONS = 3
 WEIGHTS = {
-    "add": 6, "remove": 5, "rename": 4, "program": 6, "preview": 4, "studio": 3,
+    "add": 6, "remove": 5, "rename": 4, "reorder": 4, "program": 6, "preview": 4, "studio": 3,
     "switch collection": 2, "create collection": 1, "mode": 5, "fixed scene": 2,
 }
 # The host's own faults, by what it prints: each ends it or leaves it waiting
@@ -106,6 +106,7 @@ class RandomRun:
         self.faults = 0
         self.host_ends = collections.Counter()
         self.next_name = 1
+        self.arrows = None  # the Scenes dock's move-up and move-down buttons
 
     # --- the host through its websocket ---------------------------------------
 
@@ -170,6 +171,7 @@ class RandomRun:
             "switch collection": len(m.collections) > 1,
             "create collection": len(m.collections) < MAX_COLLECTIONS,
             "fixed scene": m.mode.get(m.collection) == MODE_FIXED,
+            "reorder": bool(self.arrows),
         }.get(kind, True)
 
     def step(self):
@@ -206,6 +208,49 @@ class RandomRun:
         if m.fixed.get(m.collection) == old:
             m.fixed[m.collection] = new
         return "%s -> %s" % (old, new)
+
+    def op_reorder(self):
+        """The host's current scene a place up or down, with the arrows under
+        the Scenes dock, as a user orders scenes: the websocket plug-in cannot."""
+        before = self.scenes()
+        up = self.random.random() < 0.5
+        self.click(*self.arrows[0 if up else 1])
+        wait_until(lambda: self.scenes() != before, timeout=3)
+        after = self.scenes()
+        moved = [s for i, s in enumerate(after) if i < len(before) and before[i] != s]
+        return "%s %s" % ("up" if up else "down", moved[0 if up else -1] if moved else "(at the end already)")
+
+    def locate_arrows(self):
+        """The move-up and move-down buttons of the Scenes dock's toolbar, read
+        from the screen: the first row, from the top, of five icons at even
+        steps at the left of the window (add, remove, filters, up, down). The
+        find is kept only when a click on "up" moves the current scene up."""
+        picture = self.shot()
+        for y in range(200, picture.height * 3 // 4, 2):
+            xs = [x for x in range(0, 220) if sum(picture.pixel(x, y)) > 450]
+            blobs = []
+            for x in xs:
+                if blobs and x - blobs[-1][1] <= 8:
+                    blobs[-1][1] = x
+                else:
+                    blobs.append([x, x])
+            centres = [(a + b) // 2 for a, b in blobs]
+            steps = [b - a for a, b in zip(centres, centres[1:])]
+            if len(centres) == 5 and all(20 <= d <= 45 for d in steps):
+                return self.try_arrows(((centres[3], y), (centres[4], y)))
+        print("note: the Scenes dock's arrows were not found; no reordering in this run", flush=True)
+
+    def try_arrows(self, arrows):
+        order = self.scenes()
+        self.call("SetStudioModeEnabled", studioModeEnabled=False)
+        self.call("SetCurrentProgramScene", sceneName=order[1])
+        time.sleep(1)
+        self.click(*arrows[0])
+        if wait_until(lambda: self.scenes()[:2] == [order[1], order[0]], timeout=3):
+            self.arrows = arrows
+            return
+        print("note: the Scenes dock's arrows were not confirmed (order %s); no reordering in this run"
+              % self.scenes(), flush=True)
 
     def op_program(self):
         name = self.random.choice(self.scenes())
@@ -350,6 +395,7 @@ class RandomRun:
 
     def run_steps(self, a):
         self.start_host()
+        self.locate_arrows()
         self.check_panel("start")
         deadline = time.monotonic() + a.duration
         while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
@@ -463,6 +509,9 @@ class X11Run(RandomRun, RealObsTest):
     def shot(self, name=None):
         return self.desktop.shot(name)
 
+    def click(self, x, y):
+        self.desktop.click(x, y)
+
     def pictures(self, want):
         self.picture = picture = self.desktop.shot()
         if want[0] == "grid":
@@ -504,8 +553,20 @@ class WaylandRun(RandomRun, WaylandTest):
             self.locate_menus()
             self.view_mode(2)
         self.widen_dock()
-        if self.starts == 1 and not self.locate_mode_box(self.known_pictures()[0]):
-            raise RuntimeError("the mode box was not found")
+        if self.starts == 1 and not self.locate_mode_box(self.settled_pictures()[0]):
+            self.shot("no-mode-box")
+            raise RuntimeError("the mode box was not found above %s" % (self.known_pictures(),))
+
+    def settled_pictures(self):
+        """The dock's pictures once two screenshots in a row agree."""
+        last = None
+        for _ in range(10):
+            now = self.known_pictures()
+            if now and now == last:
+                return now
+            last = now
+            time.sleep(0.5)
+        return last or [(0, 0, 0, 0, None)]
 
     def known_pictures(self, picture=None):
         """Pictures of the known colours in the dock, as (x, y, w, h, colour),
@@ -548,6 +609,9 @@ class WaylandRun(RandomRun, WaylandTest):
 
     def shot(self, name=None):
         return self.desktop.shot(name)
+
+    def click(self, x, y):
+        self.desktop.click(x, y)
 
     def pictures(self, want):
         self.picture = self.desktop.shot()
