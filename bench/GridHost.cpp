@@ -1,5 +1,6 @@
 #include "GridHost.hpp"
 
+#include <WidgetNames.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
@@ -36,13 +37,7 @@ GridHost::GridHost(int scenes, bool live)
 // The scroll area inside the panel that holds the tiles.
 QScrollArea *GridHost::grid() const
 {
-	if (panel)
-		return panel;
-	for (QScrollArea *area : current->scenesDock()->findChildren<QScrollArea *>()) {
-		if (area->widget() && area->widget()->findChild<QWidget *>(QStringLiteral("sceneTile")))
-			panel = area;
-	}
-	return panel;
+	return current->scenesDock()->findChild<QScrollArea *>(QLatin1String(WidgetName::grid));
 }
 
 long GridHost::tilesInView() const
@@ -52,7 +47,7 @@ long GridHost::tilesInView() const
 		return 0;
 	QWidget *viewport = area->viewport();
 	long inView = 0;
-	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QStringLiteral("sceneTile"))) {
+	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile))) {
 		const QRect onViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
 		inView += viewport->rect().intersects(onViewport) ? 1 : 0;
 	}
@@ -69,7 +64,7 @@ GridHost::~GridHost()
 void GridHost::showLivePreview()
 {
 	for (QAction *action : current->viewModeMenu()->actions()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
+		if (action->objectName() == QLatin1String(WidgetName::livePreviewAction))
 			action->trigger();
 	}
 	settle();

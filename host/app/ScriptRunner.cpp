@@ -1,5 +1,7 @@
 #include "ScriptRunner.hpp"
 
+#include <WidgetNames.hpp>
+
 #include "PanelProbe.hpp"
 #include "Screenshot.hpp"
 #include "StateDump.hpp"
@@ -79,7 +81,7 @@ const char *viewEntry(const QString &word)
 	if (word == QLatin1String("grid"))
 		return "actionSceneGridMode";
 	if (word == QLatin1String("live"))
-		return "vanteloLivePreviewMode";
+		return WidgetName::livePreviewAction;
 	return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "StateDump.hpp"
 
+#include <WidgetNames.hpp>
+
 #include "PanelProbe.hpp"
 
 #include <standin/Host.hpp>
@@ -58,8 +60,9 @@ QJsonArray scenes(standin::Host &host)
 QJsonObject view(const PanelProbe &probe)
 {
 	QString shown = QStringLiteral("none");
-	const std::pair<const char *, const char *> entries[] = {
-		{"actionSceneListMode", "list"}, {"actionSceneGridMode", "grid"}, {"vanteloLivePreviewMode", "live"}};
+	const std::pair<const char *, const char *> entries[] = {{"actionSceneListMode", "list"},
+								 {"actionSceneGridMode", "grid"},
+								 {WidgetName::livePreviewAction, "live"}};
 	for (const auto &[objectName, name] : entries) {
 		QAction *entry = probe.action(objectName);
 		if (entry && entry->isChecked())
@@ -68,7 +71,7 @@ QJsonObject view(const PanelProbe &probe)
 	return QJsonObject{{"checked", shown},
 			   {"listVisible", probe.sceneList && probe.sceneList->isVisible()},
 			   {"panelVisible", probe.panel && probe.panel->isVisible()},
-			   {"liveEntry", probe.action("vanteloLivePreviewMode") != nullptr}};
+			   {"liveEntry", probe.action(WidgetName::livePreviewAction) != nullptr}};
 }
 
 obs_display_t *displayOn(const QWidget *widget)

@@ -1,4 +1,5 @@
 #include "SceneTile.hpp"
+#include "WidgetNames.hpp"
 
 #include "module/ModuleText.hpp"
 #include "preview/PreviewSurface.hpp"
@@ -48,7 +49,7 @@ void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
 SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent)
 	: QFrame(parent), uuid(uuid)
 {
-	setObjectName(QStringLiteral("sceneTile"));
+	setObjectName(QLatin1String(WidgetName::tile));
 	setMinimumWidth(76);
 	// A tile hidden because it is partly out of view keeps its place in the grid.
 	QSizePolicy policy = sizePolicy();
@@ -61,15 +62,18 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 
 	// A new surface starts switched on; a tile renders nothing until the grid finds it in view.
 	surface = new PreviewSurface(this);
+	surface->setObjectName(QLatin1String(WidgetName::tilePreview));
 	surface->setMinimumSize(64, 36);
 	surface->setDisplayEnabled(false);
 	surface->setCursor(Qt::PointingHandCursor);
 
 	stateLabel = new QLabel(this);
+	stateLabel->setObjectName(QLatin1String(WidgetName::tileState));
 	stateLabel->setAlignment(Qt::AlignCenter);
 	stateLabel->setFixedHeight(QFontMetrics(stateLabel->font()).height() + 2);
 
 	nameButton = new QPushButton(this);
+	nameButton->setObjectName(QLatin1String(WidgetName::tileName));
 	nameButton->setFlat(true);
 	nameButton->setCursor(Qt::PointingHandCursor);
 	// The grid takes the keyboard as one control, tile by tile, not button by button.
@@ -117,8 +121,8 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 	const QString spoken = mark.spokenKey ? moduleText(mark.spokenKey).arg(name) : name;
 	if (accessibleName() != spoken)
 		setAccessibleName(spoken);
-	setStyleSheetIfChanged(
-		this, QStringLiteral("QFrame#sceneTile {border: 2px solid %1; border-radius: 4px;}").arg(mark.colour));
+	setStyleSheetIfChanged(this, QStringLiteral("QFrame#%1 {border: 2px solid %2; border-radius: 4px;}")
+					     .arg(QLatin1String(WidgetName::tile), QLatin1String(mark.colour)));
 	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
 }
 

@@ -1,5 +1,6 @@
 #include "DockProbe.hpp"
 
+#include <WidgetNames.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <QAbstractItemView>
@@ -17,10 +18,9 @@
 
 namespace {
 
-// Preview surfaces are the only widgets that Qt never paints.
-bool isSurface(const QWidget *widget)
+template <typename T> T *named(QWidget *parent, const char *name)
 {
-	return widget->testAttribute(Qt::WA_PaintOnScreen);
+	return parent->findChild<T *>(QLatin1String(name));
 }
 
 } // namespace
@@ -28,25 +28,23 @@ bool isSurface(const QWidget *widget)
 DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString &fixedName)
 {
 	DockProbe probe;
-	const QList<QComboBox *> combos = root->findChildren<QComboBox *>();
-	for (QComboBox *combo : combos) {
-		if (combo->accessibleName() == modeName)
-			probe.modeCombo = combo;
-	}
-	if (!probe.modeCombo)
+	probe.dock =
+		root->objectName() == QLatin1String(WidgetName::panel) ? root : named<QWidget>(root, WidgetName::panel);
+	if (!probe.dock)
 		return probe;
-
-	probe.dock = probe.modeCombo->parentWidget();
-	for (QComboBox *combo : probe.dock->findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly)) {
-		if (combo->accessibleName() == fixedName)
-			probe.fixedCombo = combo;
+	// The selectors count as found only with the names a screen reader gives them.
+	auto *mode = named<QComboBox>(probe.dock, WidgetName::modeBox);
+	if (!mode || mode->accessibleName() != modeName) {
+		probe.dock = nullptr;
+		return probe;
 	}
-	for (QWidget *child : probe.dock->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-		if (isSurface(child))
-			probe.preview = child;
-	}
-	probe.scrollArea = probe.dock->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-	probe.statusLabel = probe.dock->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+	probe.modeCombo = mode;
+	auto *fixed = named<QComboBox>(probe.dock, WidgetName::fixedSceneBox);
+	if (fixed && fixed->accessibleName() == fixedName)
+		probe.fixedCombo = fixed;
+	probe.preview = named<QWidget>(probe.dock, WidgetName::singlePreview);
+	probe.scrollArea = named<QScrollArea>(probe.dock, WidgetName::grid);
+	probe.statusLabel = named<QLabel>(probe.dock, WidgetName::status);
 	return probe;
 }
 
@@ -61,7 +59,7 @@ std::vector<QFrame *> DockProbe::tiles() const
 		return {};
 	// A tile the grid has let go of (out of its layout, hidden, waiting for the
 	// event loop to delete it) is no tile of the grid any more.
-	const QList<QFrame *> found = dock->findChildren<QFrame *>(QStringLiteral("sceneTile"));
+	const QList<QFrame *> found = dock->findChildren<QFrame *>(QLatin1String(WidgetName::tile));
 	QGridLayout *layout = grid();
 	std::vector<QFrame *> ordered;
 	std::copy_if(found.begin(), found.end(), std::back_inserter(ordered),
@@ -101,21 +99,17 @@ bool DockProbe::intersectsView(QFrame *tile) const
 
 QWidget *tileSurface(QFrame *tile)
 {
-	for (QWidget *child : tile->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-		if (isSurface(child))
-			return child;
-	}
-	return nullptr;
+	return named<QWidget>(tile, WidgetName::tilePreview);
 }
 
 QLabel *tileState(QFrame *tile)
 {
-	return tile->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+	return named<QLabel>(tile, WidgetName::tileState);
 }
 
 QPushButton *tileName(QFrame *tile)
 {
-	return tile->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+	return named<QPushButton>(tile, WidgetName::tileName);
 }
 
 obs_display_t *displayOf(QWidget *surface)

@@ -16,9 +16,8 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
-// The live-preview panel's widgets, found as a user finds them: the mode
-// selector by its accessible name, the rest around it, the tiles by their
-// object name "sceneTile".
+// The live-preview panel's widgets, found by their object names; the two
+// selectors only when they carry the accessible names a user hears.
 struct DockProbe {
 	QPointer<QWidget> dock;
 	QPointer<QComboBox> modeCombo;

@@ -10,6 +10,8 @@
 // Input the host cannot read loads as a collection without a file (the default
 // scenes, no module data), as in the host.
 #include <standin/Host.hpp>
+
+#include <WidgetNames.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
@@ -52,7 +54,7 @@ void showLivePreview(standin::Host &host)
 {
 	QMenu *menu = host.viewModeMenu();
 	for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
+		if (action->objectName() == QLatin1String(WidgetName::livePreviewAction))
 			action->trigger();
 	}
 	processEvents();

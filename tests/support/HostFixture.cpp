@@ -1,5 +1,7 @@
 #include "HostFixture.hpp"
 
+#include <WidgetNames.hpp>
+
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
@@ -32,7 +34,7 @@ QAction *livePreviewEntry(standin::Host &host)
 	if (!menu)
 		return nullptr;
 	for (QAction *action : menu->actions()) {
-		if (action->objectName() == QLatin1String("vanteloLivePreviewMode"))
+		if (action->objectName() == QLatin1String(WidgetName::livePreviewAction))
 			return action;
 	}
 	return nullptr;
