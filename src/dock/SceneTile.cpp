@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int rowsRoom = 20; // above, between and below the tile's three rows
-
 struct TileMark {
 	QString text;
 	const char *colour;
@@ -50,20 +48,20 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 	: QFrame(parent), uuid(uuid)
 {
 	setObjectName(QLatin1String(WidgetName::tile));
-	setMinimumWidth(76);
+	setMinimumWidth(minWidth);
 	// A tile hidden because it is partly out of view keeps its place in the grid.
 	QSizePolicy policy = sizePolicy();
 	policy.setRetainSizeWhenHidden(true);
 	setSizePolicy(policy);
 
 	auto *layout = new QVBoxLayout(this);
-	layout->setContentsMargins(5, 5, 5, 5);
-	layout->setSpacing(3);
+	layout->setContentsMargins(margin, margin, margin, margin);
+	layout->setSpacing(rowGap);
 
 	// A new surface starts switched on; a tile renders nothing until the grid finds it in view.
 	surface = new PreviewSurface(this);
 	surface->setObjectName(QLatin1String(WidgetName::tilePreview));
-	surface->setMinimumSize(64, 36);
+	surface->setMinimumSize(minPreviewWidth, minPreviewHeight);
 	surface->setDisplayEnabled(false);
 	surface->setCursor(Qt::PointingHandCursor);
 
@@ -121,8 +119,10 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 	const QString spoken = mark.spokenKey ? moduleText(mark.spokenKey).arg(name) : name;
 	if (accessibleName() != spoken)
 		setAccessibleName(spoken);
-	setStyleSheetIfChanged(this, QStringLiteral("QFrame#%1 {border: 2px solid %2; border-radius: 4px;}")
-					     .arg(QLatin1String(WidgetName::tile), QLatin1String(mark.colour)));
+	setStyleSheetIfChanged(this, QStringLiteral("QFrame#%1 {border: %2px solid %3; border-radius: 4px;}")
+					     .arg(QLatin1String(WidgetName::tile))
+					     .arg(border)
+					     .arg(QLatin1String(mark.colour)));
 	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
 }
 
