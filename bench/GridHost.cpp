@@ -1,14 +1,12 @@
 #include "GridHost.hpp"
 
-#include <WidgetNames.hpp>
 #include <standin/ObsStandin.hpp>
+#include <support/EventPump.hpp>
+#include <support/HostStart.hpp>
+#include <support/PanelPieces.hpp>
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDockWidget>
-#include <QEvent>
 #include <QMainWindow>
-#include <QMenu>
 #include <QScrollArea>
 
 #include <string>
@@ -18,10 +16,7 @@
 
 GridHost::GridHost(int scenes, bool live)
 {
-	standin::HostOptions options;
-	options.modulePath = VANTELO_MODULE_PATH;
-	options.moduleDataPath = VANTELO_DATA_PATH;
-	options.configDir = folder.path().toStdString();
+	standin::HostOptions options = support::pluginOptions(folder.path().toStdString());
 	options.startGraphics = false;
 	for (int i = 1; i <= scenes; ++i)
 		options.defaultScenes.push_back("Scene " + std::to_string(i));
@@ -37,7 +32,7 @@ GridHost::GridHost(int scenes, bool live)
 // The scroll area inside the panel that holds the tiles.
 QScrollArea *GridHost::grid() const
 {
-	return current->scenesDock()->findChild<QScrollArea *>(QLatin1String(WidgetName::grid));
+	return support::panelPiece<QScrollArea>(current->scenesDock(), WidgetName::grid);
 }
 
 long GridHost::tilesInView() const
@@ -63,11 +58,7 @@ GridHost::~GridHost()
 
 void GridHost::showLivePreview()
 {
-	for (QAction *action : current->viewModeMenu()->actions()) {
-		if (action->objectName() == QLatin1String(WidgetName::livePreviewAction))
-			action->trigger();
-	}
-	settle();
+	support::showLivePreview(*current);
 }
 
 void GridHost::showList()
@@ -84,11 +75,7 @@ void GridHost::setPanelWidth(int width)
 
 void GridHost::settle()
 {
-	for (int i = 0; i < 5; ++i) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
+	support::pumpEvents();
 }
 
 long GridHost::displaysLive()

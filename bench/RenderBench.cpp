@@ -3,8 +3,8 @@
 // alone and while the user-interface thread rebinds the preview continuously.
 #include "GridHost.hpp"
 
-#include <WidgetNames.hpp>
 #include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <QComboBox>
 #include <QDockWidget>
@@ -45,7 +45,7 @@ double percentile(std::vector<double> times, double p)
 // The panel in "follow program": one display, rebound on every program change.
 bool followProgram(GridHost &grid)
 {
-	auto *combo = grid.host().scenesDock()->findChild<QComboBox *>(QLatin1String(WidgetName::modeBox));
+	auto *combo = support::panelPiece<QComboBox>(grid.host().scenesDock(), WidgetName::modeBox);
 	if (!combo)
 		return false;
 	combo->setCurrentIndex(combo->findData(0));

@@ -1,6 +1,6 @@
 #include "PanelProbe.hpp"
 
-#include <WidgetNames.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <QAction>
 #include <QComboBox>
@@ -14,15 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-template <typename T> T *named(QWidget *parent, const char *name)
-{
-	return parent->findChild<T *>(QLatin1String(name));
-}
-
-} // namespace
-
 PanelProbe PanelProbe::find(QMainWindow *window)
 {
 	PanelProbe probe;
@@ -30,14 +21,14 @@ PanelProbe PanelProbe::find(QMainWindow *window)
 	if (!window)
 		return probe;
 	probe.sceneList = window->findChild<QListWidget *>(QStringLiteral("scenes"));
-	probe.panel = named<QWidget>(window, WidgetName::panel);
+	probe.panel = support::panelPiece<QWidget>(window, WidgetName::panel);
 	if (!probe.panel)
 		return probe;
-	probe.modeCombo = named<QComboBox>(probe.panel, WidgetName::modeBox);
-	probe.fixedCombo = named<QComboBox>(probe.panel, WidgetName::fixedSceneBox);
-	probe.preview = named<QWidget>(probe.panel, WidgetName::singlePreview);
-	probe.scrollArea = named<QScrollArea>(probe.panel, WidgetName::grid);
-	probe.statusLabel = named<QLabel>(probe.panel, WidgetName::status);
+	probe.modeCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::modeBox);
+	probe.fixedCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::fixedSceneBox);
+	probe.preview = support::panelPiece<QWidget>(probe.panel, WidgetName::singlePreview);
+	probe.scrollArea = support::panelPiece<QScrollArea>(probe.panel, WidgetName::grid);
+	probe.statusLabel = support::panelPiece<QLabel>(probe.panel, WidgetName::status);
 	return probe;
 }
 
@@ -49,9 +40,9 @@ std::vector<TileParts> PanelProbe::tiles() const
 	for (QFrame *frame : panel->findChildren<QFrame *>(QLatin1String(WidgetName::tile))) {
 		TileParts parts;
 		parts.tile = frame;
-		parts.surface = named<QWidget>(frame, WidgetName::tilePreview);
-		parts.mark = named<QLabel>(frame, WidgetName::tileState);
-		parts.name = named<QPushButton>(frame, WidgetName::tileName);
+		parts.surface = support::panelPiece<QWidget>(frame, WidgetName::tilePreview);
+		parts.mark = support::panelPiece<QLabel>(frame, WidgetName::tileState);
+		parts.name = support::panelPiece<QPushButton>(frame, WidgetName::tileName);
 		parts.fullName = frame->toolTip();
 		result.push_back(parts);
 	}

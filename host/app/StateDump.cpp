@@ -6,6 +6,7 @@
 
 #include <standin/Host.hpp>
 #include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <util/config-file.h>
 
@@ -74,24 +75,6 @@ QJsonObject view(const PanelProbe &probe)
 			   {"liveEntry", probe.action(WidgetName::livePreviewAction) != nullptr}};
 }
 
-obs_display_t *displayOn(const QWidget *widget)
-{
-	if (!widget || !widget->internalWinId())
-		return nullptr;
-	const auto window = static_cast<uint32_t>(widget->internalWinId());
-	for (const standin::DisplayInfo &info : standin::displays()) {
-		if (info.windowId == window)
-			return info.display;
-	}
-	return nullptr;
-}
-
-bool rendering(const QWidget *surface)
-{
-	obs_display_t *display = displayOn(surface);
-	return display && standin::displayInfo(display).enabled;
-}
-
 QJsonValue comboChoice(const QComboBox *combo)
 {
 	if (!combo || combo->currentIndex() < 0)
@@ -135,7 +118,7 @@ QJsonObject panel(const PanelProbe &probe)
 				     {"scrollMaximum", probe.scrollArea->verticalScrollBar()->maximum()},
 				     {"viewport", geometry(probe.scrollArea->viewport()->rect())}};
 	result["preview"] = QJsonObject{{"visible", probe.preview && probe.preview->isVisible()},
-					{"rendering", rendering(probe.preview)}};
+					{"rendering", support::rendering(probe.preview)}};
 	return result;
 }
 
@@ -163,7 +146,7 @@ QJsonArray tiles(standin::Host &host, const PanelProbe &probe)
 			{"colour", borderColour(parts.tile)},
 			{"geometry", geometry(inViewport)},
 			{"inView", viewport && viewport->rect().intersects(inViewport)},
-			{"rendering", rendering(parts.surface)},
+			{"rendering", support::rendering(parts.surface)},
 		});
 	}
 	return list;

@@ -1,50 +1,38 @@
 #include "DockProbe.hpp"
 
-#include <WidgetNames.hpp>
-#include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTest>
 
 #include <algorithm>
 #include <iterator>
 
-namespace {
-
-template <typename T> T *named(QWidget *parent, const char *name)
-{
-	return parent->findChild<T *>(QLatin1String(name));
-}
-
-} // namespace
-
 DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString &fixedName)
 {
 	DockProbe probe;
-	probe.dock =
-		root->objectName() == QLatin1String(WidgetName::panel) ? root : named<QWidget>(root, WidgetName::panel);
+	probe.dock = root->objectName() == QLatin1String(WidgetName::panel)
+			     ? root
+			     : support::panelPiece<QWidget>(root, WidgetName::panel);
 	if (!probe.dock)
 		return probe;
 	// The selectors count as found only with the names a screen reader gives them.
-	auto *mode = named<QComboBox>(probe.dock, WidgetName::modeBox);
+	auto *mode = support::panelPiece<QComboBox>(probe.dock, WidgetName::modeBox);
 	if (!mode || mode->accessibleName() != modeName) {
 		probe.dock = nullptr;
 		return probe;
 	}
 	probe.modeCombo = mode;
-	auto *fixed = named<QComboBox>(probe.dock, WidgetName::fixedSceneBox);
+	auto *fixed = support::panelPiece<QComboBox>(probe.dock, WidgetName::fixedSceneBox);
 	if (fixed && fixed->accessibleName() == fixedName)
 		probe.fixedCombo = fixed;
-	probe.preview = named<QWidget>(probe.dock, WidgetName::singlePreview);
-	probe.scrollArea = named<QScrollArea>(probe.dock, WidgetName::grid);
-	probe.statusLabel = named<QLabel>(probe.dock, WidgetName::status);
+	probe.preview = support::panelPiece<QWidget>(probe.dock, WidgetName::singlePreview);
+	probe.scrollArea = support::panelPiece<QScrollArea>(probe.dock, WidgetName::grid);
+	probe.statusLabel = support::panelPiece<QLabel>(probe.dock, WidgetName::status);
 	return probe;
 }
 
@@ -99,45 +87,15 @@ bool DockProbe::intersectsView(QFrame *tile) const
 
 QWidget *tileSurface(QFrame *tile)
 {
-	return named<QWidget>(tile, WidgetName::tilePreview);
+	return support::panelPiece<QWidget>(tile, WidgetName::tilePreview);
 }
 
 QLabel *tileState(QFrame *tile)
 {
-	return named<QLabel>(tile, WidgetName::tileState);
+	return support::panelPiece<QLabel>(tile, WidgetName::tileState);
 }
 
 QPushButton *tileName(QFrame *tile)
 {
-	return named<QPushButton>(tile, WidgetName::tileName);
-}
-
-obs_display_t *displayOf(QWidget *surface)
-{
-	if (!surface || !surface->internalWinId())
-		return nullptr;
-	const auto window = static_cast<uint32_t>(surface->internalWinId());
-	for (const standin::DisplayInfo &info : standin::displays()) {
-		if (info.windowId == window)
-			return info.display;
-	}
-	return nullptr;
-}
-
-bool rendering(QWidget *surface)
-{
-	obs_display_t *display = displayOf(surface);
-	return display && standin::displayInfo(display).enabled;
-}
-
-void chooseItem(QComboBox *combo, int index)
-{
-	combo->showPopup();
-	QAbstractItemView *list = combo->view();
-	int row = list->currentIndex().row();
-	for (; row < index; ++row)
-		QTest::keyClick(list, Qt::Key_Down);
-	for (; row > index; --row)
-		QTest::keyClick(list, Qt::Key_Up);
-	QTest::keyClick(list, Qt::Key_Return);
+	return support::panelPiece<QPushButton>(tile, WidgetName::tileName);
 }
