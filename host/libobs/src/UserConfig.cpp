@@ -26,15 +26,6 @@ using Sections = std::vector<std::pair<std::string, Entries>>;
 std::atomic<bool> saveFails{false};
 std::atomic<int> safeSaves{0};
 
-std::string trim(const std::string &text)
-{
-	size_t first = text.find_first_not_of(" \t\r");
-	if (first == std::string::npos)
-		return {};
-	size_t last = text.find_last_not_of(" \t\r");
-	return text.substr(first, last - first + 1);
-}
-
 Entries &sectionOf(Sections &sections, const std::string &name)
 {
 	for (auto &section : sections)
@@ -72,7 +63,7 @@ void parse(Sections &sections, std::istream &in)
 	std::string line;
 	std::string current;
 	while (std::getline(in, line)) {
-		std::string text = trim(line);
+		std::string text = standin::detail::trim(line);
 		if (text.empty() || text[0] == '#' || text[0] == ';')
 			continue;
 		if (text.front() == '[' && text.back() == ']') {
@@ -83,7 +74,8 @@ void parse(Sections &sections, std::istream &in)
 		size_t equals = text.find('=');
 		if (equals == std::string::npos || current.empty())
 			continue;
-		setValue(sections, current.c_str(), trim(text.substr(0, equals)).c_str(), text.substr(equals + 1));
+		setValue(sections, current.c_str(), standin::detail::trim(text.substr(0, equals)).c_str(),
+			 text.substr(equals + 1));
 	}
 }
 
