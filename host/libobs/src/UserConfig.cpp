@@ -142,15 +142,6 @@ int configSaves()
 
 } // namespace standin
 
-config_t *config_create(const char *file)
-{
-	if (!file || !writeFile(file, ""))
-		return nullptr;
-	auto *config = new config_data;
-	config->file = file;
-	return config;
-}
-
 int config_open(config_t **config, const char *file, enum config_open_type open_type)
 {
 	if (!config)
@@ -166,29 +157,6 @@ int config_open(config_t **config, const char *file, enum config_open_type open_
 	if (in)
 		parse(opened->values, in);
 	*config = opened;
-	return CONFIG_SUCCESS;
-}
-
-int config_open_string(config_t **config, const char *str)
-{
-	if (!config)
-		return CONFIG_ERROR;
-	auto *opened = new config_data;
-	std::istringstream in(str ? str : "");
-	parse(opened->values, in);
-	*config = opened;
-	return CONFIG_SUCCESS;
-}
-
-int config_open_defaults(config_t *config, const char *file)
-{
-	if (!config || !file)
-		return CONFIG_ERROR;
-	std::ifstream in(file, std::ios::binary);
-	if (!in)
-		return CONFIG_FILENOTFOUND;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	parse(config->defaults, in);
 	return CONFIG_SUCCESS;
 }
 
@@ -234,22 +202,6 @@ void config_close(config_t *config)
 	delete config;
 }
 
-size_t config_num_sections(config_t *config)
-{
-	if (!config)
-		return 0;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	return config->values.size();
-}
-
-const char *config_get_section(config_t *config, size_t idx)
-{
-	if (!config)
-		return nullptr;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	return idx < config->values.size() ? config->values[idx].first.c_str() : nullptr;
-}
-
 /* ---- User values ---------------------------------------------------------- */
 
 void config_set_string(config_t *config, const char *section, const char *name, const char *value)
@@ -265,19 +217,9 @@ void config_set_int(config_t *config, const char *section, const char *name, int
 	config_set_string(config, section, name, std::to_string(value).c_str());
 }
 
-void config_set_uint(config_t *config, const char *section, const char *name, uint64_t value)
-{
-	config_set_string(config, section, name, std::to_string(value).c_str());
-}
-
 void config_set_bool(config_t *config, const char *section, const char *name, bool value)
 {
 	config_set_string(config, section, name, value ? "true" : "false");
-}
-
-void config_set_double(config_t *config, const char *section, const char *name, double value)
-{
-	config_set_string(config, section, name, std::to_string(value).c_str());
 }
 
 const char *config_get_string(config_t *config, const char *section, const char *name)
@@ -294,21 +236,9 @@ int64_t config_get_int(config_t *config, const char *section, const char *name)
 	return value ? strtoll(value, nullptr, 10) : 0;
 }
 
-uint64_t config_get_uint(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_string(config, section, name);
-	return value ? strtoull(value, nullptr, 10) : 0;
-}
-
 bool config_get_bool(config_t *config, const char *section, const char *name)
 {
 	return toBool(config_get_string(config, section, name));
-}
-
-double config_get_double(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_string(config, section, name);
-	return value ? strtod(value, nullptr) : 0.0;
 }
 
 bool config_remove_value(config_t *config, const char *section, const char *name)
@@ -347,26 +277,6 @@ void config_set_default_string(config_t *config, const char *section, const char
 	setValue(config->defaults, section, name, value ? value : "");
 }
 
-void config_set_default_int(config_t *config, const char *section, const char *name, int64_t value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
-void config_set_default_uint(config_t *config, const char *section, const char *name, uint64_t value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
-void config_set_default_bool(config_t *config, const char *section, const char *name, bool value)
-{
-	config_set_default_string(config, section, name, value ? "true" : "false");
-}
-
-void config_set_default_double(config_t *config, const char *section, const char *name, double value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
 const char *config_get_default_string(config_t *config, const char *section, const char *name)
 {
 	if (!config || !section || !name)
@@ -374,32 +284,4 @@ const char *config_get_default_string(config_t *config, const char *section, con
 	std::lock_guard<std::recursive_mutex> lock(config->mutex);
 	std::string *value = valueOf(config->defaults, section, name);
 	return value ? value->c_str() : nullptr;
-}
-
-int64_t config_get_default_int(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtoll(value, nullptr, 10) : 0;
-}
-
-uint64_t config_get_default_uint(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtoull(value, nullptr, 10) : 0;
-}
-
-bool config_get_default_bool(config_t *config, const char *section, const char *name)
-{
-	return toBool(config_get_default_string(config, section, name));
-}
-
-double config_get_default_double(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtod(value, nullptr) : 0.0;
-}
-
-bool config_has_default_value(config_t *config, const char *section, const char *name)
-{
-	return config_get_default_string(config, section, name) != nullptr;
 }
