@@ -1,13 +1,12 @@
 #include "GridHost.hpp"
 
 #include <standin/ObsStandin.hpp>
+#include <support/EventPump.hpp>
+#include <support/HostStart.hpp>
+#include <support/PanelPieces.hpp>
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDockWidget>
-#include <QEvent>
 #include <QMainWindow>
-#include <QMenu>
 #include <QScrollArea>
 
 #include <string>
@@ -17,10 +16,7 @@
 
 GridHost::GridHost(int scenes, bool live)
 {
-	standin::HostOptions options;
-	options.modulePath = VANTELO_MODULE_PATH;
-	options.moduleDataPath = VANTELO_DATA_PATH;
-	options.configDir = folder.path().toStdString();
+	standin::HostOptions options = support::pluginOptions(folder.path().toStdString());
 	options.startGraphics = false;
 	for (int i = 1; i <= scenes; ++i)
 		options.defaultScenes.push_back("Scene " + std::to_string(i));
@@ -36,13 +32,7 @@ GridHost::GridHost(int scenes, bool live)
 // The scroll area inside the panel that holds the tiles.
 QScrollArea *GridHost::grid() const
 {
-	if (panel)
-		return panel;
-	for (QScrollArea *area : current->scenesDock()->findChildren<QScrollArea *>()) {
-		if (area->widget() && area->widget()->findChild<QWidget *>(QStringLiteral("sceneTile")))
-			panel = area;
-	}
-	return panel;
+	return support::panelPiece<QScrollArea>(current->scenesDock(), WidgetName::grid);
 }
 
 long GridHost::tilesInView() const
@@ -52,7 +42,7 @@ long GridHost::tilesInView() const
 		return 0;
 	QWidget *viewport = area->viewport();
 	long inView = 0;
-	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QStringLiteral("sceneTile"))) {
+	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile))) {
 		const QRect onViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
 		inView += viewport->rect().intersects(onViewport) ? 1 : 0;
 	}
@@ -68,11 +58,7 @@ GridHost::~GridHost()
 
 void GridHost::showLivePreview()
 {
-	for (QAction *action : current->viewModeMenu()->actions()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
-			action->trigger();
-	}
-	settle();
+	support::showLivePreview(*current);
 }
 
 void GridHost::showList()
@@ -89,11 +75,7 @@ void GridHost::setPanelWidth(int width)
 
 void GridHost::settle()
 {
-	for (int i = 0; i < 5; ++i) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
+	support::pumpEvents();
 }
 
 long GridHost::displaysLive()

@@ -44,5 +44,4 @@ private:
 	QTemporaryDir folder;
 	std::unique_ptr<standin::Host> current;
 	bool loaded = false;
-	mutable QScrollArea *panel = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "GridHost.hpp"
 
 #include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <QComboBox>
 #include <QDockWidget>
@@ -44,14 +45,12 @@ double percentile(std::vector<double> times, double p)
 // The panel in "follow program": one display, rebound on every program change.
 bool followProgram(GridHost &grid)
 {
-	for (QComboBox *combo : grid.host().scenesDock()->findChildren<QComboBox *>()) {
-		if (combo->accessibleName() == QStringLiteral("Display mode")) {
-			combo->setCurrentIndex(combo->findData(0));
-			GridHost::settle();
-			return GridHost::displaysEnabled() == 1;
-		}
-	}
-	return false;
+	auto *combo = support::panelPiece<QComboBox>(grid.host().scenesDock(), WidgetName::modeBox);
+	if (!combo)
+		return false;
+	combo->setCurrentIndex(combo->findData(0));
+	GridHost::settle();
+	return GridHost::displaysEnabled() == 1;
 }
 
 void DrawFrame(benchmark::State &state)

@@ -22,7 +22,8 @@ fi
 [ "${1:-}" = "--" ] && shift
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-min_obs_major=33
+min_obs_version=$("$root/scripts/obs-min-version.sh")
+min_obs_major=${min_obs_version%%.*}
 
 say() { echo "run-host: $*" >&2; }
 
@@ -41,17 +42,12 @@ sdk_mode() {
 	sed -n 's/^set(VANTELO_OBS_MODE "\([a-z]*\)").*/\1/p' "$1/obs-sdk.cmake" 2>/dev/null | head -n1
 }
 
+# Builds the plug-in against the installed OBS, installs it and starts OBS.
+# Called outside any condition, so that `set -e` holds: a failed build ends
+# the script instead of starting OBS with an old plug-in or none.
 run_in_obs() {
-	local obs_build="$build/obs-plugin"
+	local obs_build=$1 dev_version=$2
 	local plugin="$HOME/.config/obs-studio/plugins/vantelo"
-	"$root/scripts/setup.sh" "$obs_build"
-	local dev_version
-	dev_version=$(sdk_version "$obs_build")
-	if [ "$(sdk_mode "$obs_build")" != "system" ] || [ "${dev_version%%.*}" -lt $min_obs_major ]; then
-		say "OBS Studio is installed, but not its development files of version $min_obs_major or later;" \
-			"starting the demo host instead"
-		return 1
-	fi
 	say "building against the installed OBS $dev_version"
 	cmake -S "$root" -B "$obs_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELO_TESTS=OFF >/dev/null
 	cmake --build "$obs_build" -j "$(nproc)" --target vantelo
@@ -64,8 +60,15 @@ run_in_obs() {
 }
 
 obs_version=$(installed_obs_version)
-if [ -n "$obs_version" ] && [ "${obs_version%%.*}" -ge $min_obs_major ]; then
-	run_in_obs || true
+if [ -n "$obs_version" ] && [ "${obs_version%%.*}" -ge "$min_obs_major" ]; then
+	obs_build="$build/obs-plugin"
+	"$root/scripts/setup.sh" "$obs_build"
+	dev_version=$(sdk_version "$obs_build")
+	if [ "$(sdk_mode "$obs_build")" = "system" ] && [ "${dev_version%%.*}" -ge "$min_obs_major" ] 2>/dev/null; then
+		run_in_obs "$obs_build" "$dev_version"
+	fi
+	say "OBS Studio is installed, but not its development files of version $min_obs_major or later;" \
+		"starting the demo host instead"
 elif [ -n "$obs_version" ]; then
 	say "OBS Studio $obs_version is older than $min_obs_major; starting the demo host instead"
 fi

@@ -100,7 +100,8 @@ fi
 
 # --- OBS development headers ---------------------------------------------------
 sdk_file="$build/obs-sdk.cmake"
-min_major=32
+min_major=$("$root/scripts/obs-min-version.sh" headers)
+min_major=${min_major%%.*}
 
 version_major() { echo "${1%%.*}"; }
 

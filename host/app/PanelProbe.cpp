@@ -1,10 +1,11 @@
 #include "PanelProbe.hpp"
 
+#include <support/PanelPieces.hpp>
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,32 +14,6 @@
 
 #include <algorithm>
 
-bool isPreviewSurface(const QWidget *widget)
-{
-	return widget && widget->testAttribute(Qt::WA_PaintOnScreen);
-}
-
-namespace {
-
-template <typename T> QList<T *> directChildren(QWidget *parent)
-{
-	return parent->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// The widget placed right after `list` in its parent's layout.
-QWidget *widgetAfter(QWidget *list)
-{
-	QWidget *container = list ? list->parentWidget() : nullptr;
-	QLayout *layout = container ? container->layout() : nullptr;
-	if (!layout)
-		return nullptr;
-	const int at = layout->indexOf(list);
-	QLayoutItem *next = at >= 0 ? layout->itemAt(at + 1) : nullptr;
-	return next ? next->widget() : nullptr;
-}
-
-} // namespace
-
 PanelProbe PanelProbe::find(QMainWindow *window)
 {
 	PanelProbe probe;
@@ -46,21 +21,14 @@ PanelProbe PanelProbe::find(QMainWindow *window)
 	if (!window)
 		return probe;
 	probe.sceneList = window->findChild<QListWidget *>(QStringLiteral("scenes"));
-	QWidget *candidate = widgetAfter(probe.sceneList);
-	if (!candidate)
+	probe.panel = support::panelPiece<QWidget>(window, WidgetName::panel);
+	if (!probe.panel)
 		return probe;
-	const QList<QComboBox *> combos = directChildren<QComboBox>(candidate);
-	if (combos.size() < 2)
-		return probe;
-	probe.panel = candidate;
-	probe.modeCombo = combos.at(0);
-	probe.fixedCombo = combos.at(1);
-	for (QWidget *child : directChildren<QWidget>(candidate)) {
-		if (isPreviewSurface(child))
-			probe.preview = child;
-	}
-	probe.scrollArea = candidate->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-	probe.statusLabel = candidate->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+	probe.modeCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::modeBox);
+	probe.fixedCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::fixedSceneBox);
+	probe.preview = support::panelPiece<QWidget>(probe.panel, WidgetName::singlePreview);
+	probe.scrollArea = support::panelPiece<QScrollArea>(probe.panel, WidgetName::grid);
+	probe.statusLabel = support::panelPiece<QLabel>(probe.panel, WidgetName::status);
 	return probe;
 }
 
@@ -69,15 +37,12 @@ std::vector<TileParts> PanelProbe::tiles() const
 	std::vector<TileParts> result;
 	if (!panel)
 		return result;
-	for (QFrame *frame : panel->findChildren<QFrame *>(QStringLiteral("sceneTile"))) {
+	for (QFrame *frame : panel->findChildren<QFrame *>(QLatin1String(WidgetName::tile))) {
 		TileParts parts;
 		parts.tile = frame;
-		for (QWidget *child : directChildren<QWidget>(frame)) {
-			if (isPreviewSurface(child))
-				parts.surface = child;
-		}
-		parts.mark = frame->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-		parts.name = frame->findChild<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+		parts.surface = support::panelPiece<QWidget>(frame, WidgetName::tilePreview);
+		parts.mark = support::panelPiece<QLabel>(frame, WidgetName::tileState);
+		parts.name = support::panelPiece<QPushButton>(frame, WidgetName::tileName);
 		parts.fullName = frame->toolTip();
 		result.push_back(parts);
 	}

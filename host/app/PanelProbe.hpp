@@ -1,11 +1,7 @@
 #pragma once
 
-// The plug-in's widgets as the host sees them from outside: by object name,
-// class and place, never through the plug-in's own headers. The panel is the
-// widget that stands directly after the host's scenes list in the Scenes
-// panel's layout; its mode selector is its first combo box, the fixed-scene
-// selector its second; its single preview is the child that Qt never paints
-// (a native window the host draws into); tiles are frames named "sceneTile".
+// The plug-in's widgets as the host sees them from outside: by the object names
+// the plug-in gives them, never through its classes.
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,6 +47,3 @@ struct PanelProbe {
 	// "actionSceneGridMode", the plug-in's "vanteloLivePreviewMode", ...
 	QAction *action(const char *objectName) const;
 };
-
-// Preview surfaces are the only widgets that Qt never paints.
-bool isPreviewSurface(const QWidget *widget);

@@ -1,11 +1,14 @@
 #include "ScriptRunner.hpp"
 
+#include <WidgetNames.hpp>
+
 #include "PanelProbe.hpp"
 #include "Screenshot.hpp"
 #include "StateDump.hpp"
-#include "UserActions.hpp"
 
 #include <standin/Host.hpp>
+#include <support/EventPump.hpp>
+#include <support/UserActions.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
@@ -39,15 +42,9 @@ struct ScriptRunner::Command {
 
 namespace {
 
-// Delivers what is queued, and what that queues in turn: posted calls,
-// zero-delay timers, deferred deletions.
 void settle(int rounds = 6)
 {
-	for (int i = 0; i < rounds; ++i) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
+	support::pumpEvents(rounds);
 }
 
 std::optional<int> number(const QString &word)
@@ -79,7 +76,7 @@ const char *viewEntry(const QString &word)
 	if (word == QLatin1String("grid"))
 		return "actionSceneGridMode";
 	if (word == QLatin1String("live"))
-		return "vanteloLivePreviewMode";
+		return WidgetName::livePreviewAction;
 	return nullptr;
 }
 

@@ -1,9 +1,12 @@
 #include "StateDump.hpp"
 
+#include <WidgetNames.hpp>
+
 #include "PanelProbe.hpp"
 
 #include <standin/Host.hpp>
 #include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <util/config-file.h>
 
@@ -58,8 +61,9 @@ QJsonArray scenes(standin::Host &host)
 QJsonObject view(const PanelProbe &probe)
 {
 	QString shown = QStringLiteral("none");
-	const std::pair<const char *, const char *> entries[] = {
-		{"actionSceneListMode", "list"}, {"actionSceneGridMode", "grid"}, {"vanteloLivePreviewMode", "live"}};
+	const std::pair<const char *, const char *> entries[] = {{"actionSceneListMode", "list"},
+								 {"actionSceneGridMode", "grid"},
+								 {WidgetName::livePreviewAction, "live"}};
 	for (const auto &[objectName, name] : entries) {
 		QAction *entry = probe.action(objectName);
 		if (entry && entry->isChecked())
@@ -68,25 +72,7 @@ QJsonObject view(const PanelProbe &probe)
 	return QJsonObject{{"checked", shown},
 			   {"listVisible", probe.sceneList && probe.sceneList->isVisible()},
 			   {"panelVisible", probe.panel && probe.panel->isVisible()},
-			   {"liveEntry", probe.action("vanteloLivePreviewMode") != nullptr}};
-}
-
-obs_display_t *displayOn(const QWidget *widget)
-{
-	if (!widget || !widget->internalWinId())
-		return nullptr;
-	const auto window = static_cast<uint32_t>(widget->internalWinId());
-	for (const standin::DisplayInfo &info : standin::displays()) {
-		if (info.windowId == window)
-			return info.display;
-	}
-	return nullptr;
-}
-
-bool rendering(const QWidget *surface)
-{
-	obs_display_t *display = displayOn(surface);
-	return display && standin::displayInfo(display).enabled;
+			   {"liveEntry", probe.action(WidgetName::livePreviewAction) != nullptr}};
 }
 
 QJsonValue comboChoice(const QComboBox *combo)
@@ -132,7 +118,7 @@ QJsonObject panel(const PanelProbe &probe)
 				     {"scrollMaximum", probe.scrollArea->verticalScrollBar()->maximum()},
 				     {"viewport", geometry(probe.scrollArea->viewport()->rect())}};
 	result["preview"] = QJsonObject{{"visible", probe.preview && probe.preview->isVisible()},
-					{"rendering", rendering(probe.preview)}};
+					{"rendering", support::rendering(probe.preview)}};
 	return result;
 }
 
@@ -160,7 +146,7 @@ QJsonArray tiles(standin::Host &host, const PanelProbe &probe)
 			{"colour", borderColour(parts.tile)},
 			{"geometry", geometry(inViewport)},
 			{"inView", viewport && viewport->rect().intersects(inViewport)},
-			{"rendering", rendering(parts.surface)},
+			{"rendering", support::rendering(parts.surface)},
 		});
 	}
 	return list;

@@ -1,4 +1,5 @@
 #include "SceneTile.hpp"
+#include "WidgetNames.hpp"
 
 #include "module/ModuleText.hpp"
 #include "preview/PreviewSurface.hpp"
@@ -16,8 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int rowsRoom = 20; // above, between and below the tile's three rows
 
 struct TileMark {
 	QString text;
@@ -48,28 +47,31 @@ void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
 SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent)
 	: QFrame(parent), uuid(uuid)
 {
-	setObjectName(QStringLiteral("sceneTile"));
-	setMinimumWidth(76);
+	setObjectName(QLatin1String(WidgetName::tile));
+	setMinimumWidth(minWidth);
 	// A tile hidden because it is partly out of view keeps its place in the grid.
 	QSizePolicy policy = sizePolicy();
 	policy.setRetainSizeWhenHidden(true);
 	setSizePolicy(policy);
 
 	auto *layout = new QVBoxLayout(this);
-	layout->setContentsMargins(5, 5, 5, 5);
-	layout->setSpacing(3);
+	layout->setContentsMargins(margin, margin, margin, margin);
+	layout->setSpacing(rowGap);
 
 	// A new surface starts switched on; a tile renders nothing until the grid finds it in view.
 	surface = new PreviewSurface(this);
-	surface->setMinimumSize(64, 36);
+	surface->setObjectName(QLatin1String(WidgetName::tilePreview));
+	surface->setMinimumSize(minPreviewWidth, minPreviewHeight);
 	surface->setDisplayEnabled(false);
 	surface->setCursor(Qt::PointingHandCursor);
 
 	stateLabel = new QLabel(this);
+	stateLabel->setObjectName(QLatin1String(WidgetName::tileState));
 	stateLabel->setAlignment(Qt::AlignCenter);
 	stateLabel->setFixedHeight(QFontMetrics(stateLabel->font()).height() + 2);
 
 	nameButton = new QPushButton(this);
+	nameButton->setObjectName(QLatin1String(WidgetName::tileName));
 	nameButton->setFlat(true);
 	nameButton->setCursor(Qt::PointingHandCursor);
 	// The grid takes the keyboard as one control, tile by tile, not button by button.
@@ -117,8 +119,10 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 	const QString spoken = mark.spokenKey ? moduleText(mark.spokenKey).arg(name) : name;
 	if (accessibleName() != spoken)
 		setAccessibleName(spoken);
-	setStyleSheetIfChanged(
-		this, QStringLiteral("QFrame#sceneTile {border: 2px solid %1; border-radius: 4px;}").arg(mark.colour));
+	setStyleSheetIfChanged(this, QStringLiteral("QFrame#%1 {border: %2px solid %3; border-radius: 4px;}")
+					     .arg(QLatin1String(WidgetName::tile))
+					     .arg(border)
+					     .arg(QLatin1String(mark.colour)));
 	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
 }
 

@@ -16,6 +16,17 @@ class QPushButton;
 class SceneTile : public QFrame {
 public:
 	SceneTile(const QString &uuid, const std::function<void(const QString &)> &onActivate, QWidget *parent);
+
+	// The tile's inner sizes, which the grid plans its columns with.
+	static constexpr int border = 2; // the frame in the state's colour
+	static constexpr int margin = 5; // between the frame and the rows
+	static constexpr int rowGap = 3; // between the preview, the state line and the name
+	static constexpr int minWidth = 76;
+	static constexpr int minPreviewWidth = 64;
+	static constexpr int minPreviewHeight = 36;
+	// Left and right of the preview; above, between and below the three rows.
+	static constexpr int sideRoom = 2 * (border + margin);
+	static constexpr int rowsRoom = sideRoom + 2 * rowGap;
 	~SceneTile() override;
 
 	// A double-click on the preview or the name, instead of the click that

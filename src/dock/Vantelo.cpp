@@ -3,6 +3,7 @@
 #include "SceneList.hpp"
 #include "SceneLookup.hpp"
 #include "SceneTile.hpp"
+#include "WidgetNames.hpp"
 
 #include "module/ModuleText.hpp"
 #include "preview/NativeWindowFollower.hpp"
@@ -42,12 +43,14 @@ int storedMode(long long stored)
 
 Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 {
+	setObjectName(QLatin1String(WidgetName::panel));
 	auto *layout = new QVBoxLayout(this);
 	layout->setContentsMargins(1, 1, 1, 1);
 	layout->setSpacing(2);
 
 	// Items go in before any connection, so a new dock is in AllScenes and ran no handler.
 	modeCombo = new QComboBox(this);
+	modeCombo->setObjectName(QLatin1String(WidgetName::modeBox));
 	addMode(modeCombo, "AllScenes", AllScenes);
 	addMode(modeCombo, "FollowProgram", FollowProgram);
 	addMode(modeCombo, "FollowPreview", FollowPreview);
@@ -56,16 +59,19 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	modeCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
 	fixedSceneCombo = new QComboBox(this);
+	fixedSceneCombo->setObjectName(QLatin1String(WidgetName::fixedSceneBox));
 	fixedSceneCombo->setAccessibleName(moduleText("FixedScene"));
 	fixedSceneCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
 	preview = new PreviewSurface(this);
+	preview->setObjectName(QLatin1String(WidgetName::singlePreview));
 	preview->setMinimumSize(80, 45);
 	// Hidden until a single-preview mode shows it, so a panel that opens on the
 	// grid never creates a display for it.
 	preview->hide();
 
 	scrollArea = new QScrollArea(this);
+	scrollArea->setObjectName(QLatin1String(WidgetName::grid));
 	scrollArea->setWidgetResizable(true);
 	scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	scrollArea->setFrameShape(QFrame::NoFrame);
@@ -95,6 +101,7 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 		connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::scrollByRows);
 
 	statusLabel = new QLabel(this);
+	statusLabel->setObjectName(QLatin1String(WidgetName::status));
 	statusLabel->setWordWrap(true);
 
 	layout->addWidget(modeCombo, 0);

@@ -26,15 +26,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int gridMargins = 4;   // the grid's left and right margins together
-constexpr int minTileWidth = 76; // a tile's minimum width
-constexpr int tileSideRoom = 14; // left and right of the preview inside a tile
-constexpr int minPreviewHeight = 36;
-
-} // namespace
-
 void Vantelo::refreshGrid()
 {
 	OBSSourceAutoRelease programScene = obs_frontend_get_current_scene();
@@ -150,10 +141,13 @@ void Vantelo::layoutGrid()
 	columnCount = columns;
 	layoutWidth = width;
 
+	// Left and right margins alike; the scroll bar's room is already taken off the width.
+	const int margins = 2 * gridLayout->contentsMargins().left();
 	const int tileWidth =
-		std::max(minTileWidth, (width - gridLayout->spacing() * (columns - 1) - gridMargins) / columns);
+		std::max(SceneTile::minWidth, (width - gridLayout->spacing() * (columns - 1) - margins) / columns);
 	if (!tileOrder.empty()) {
-		const int previewHeight = std::max(minPreviewHeight, (tileWidth - tileSideRoom) * 9 / 16);
+		const int previewHeight =
+			std::max(SceneTile::minPreviewHeight, (tileWidth - SceneTile::sideRoom) * 9 / 16);
 		for (size_t i = 0; i < tileOrder.size(); i++)
 			placeTile(tileOrder[i], static_cast<int>(i), QSize(tileWidth, previewHeight));
 	}

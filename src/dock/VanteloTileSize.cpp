@@ -1,6 +1,7 @@
 // The grid's tile size: Small, Medium or Large, chosen from the panel's context
 // menu or with Ctrl + wheel over the grid, and kept as the user's preference.
 #include "Vantelo.hpp"
+#include "WidgetNames.hpp"
 
 #include "module/ModuleText.hpp"
 
@@ -18,9 +19,9 @@ struct SizeEntry {
 };
 
 constexpr SizeEntry sizeEntries[] = {
-	{TileSize::Small, "TileSizeSmall", "vanteloTileSizeSmall"},
-	{TileSize::Medium, "TileSizeMedium", "vanteloTileSizeMedium"},
-	{TileSize::Large, "TileSizeLarge", "vanteloTileSizeLarge"},
+	{TileSize::Small, "TileSizeSmall", WidgetName::tileSizeSmall},
+	{TileSize::Medium, "TileSizeMedium", WidgetName::tileSizeMedium},
+	{TileSize::Large, "TileSizeLarge", WidgetName::tileSizeLarge},
 };
 
 constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
@@ -32,8 +33,8 @@ constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
 void Vantelo::buildTileSizeMenu()
 {
 	tileSizeMenu = new QMenu(moduleText("TileSize"), this);
-	tileSizeMenu->setObjectName(QStringLiteral("vanteloTileSizeMenu"));
-	tileSizeMenu->menuAction()->setObjectName(QStringLiteral("vanteloTileSize"));
+	tileSizeMenu->setObjectName(QLatin1String(WidgetName::tileSizeMenu));
+	tileSizeMenu->menuAction()->setObjectName(QLatin1String(WidgetName::tileSizeAction));
 	auto *group = new QActionGroup(tileSizeMenu);
 	for (const SizeEntry &entry : sizeEntries) {
 		QAction *action = tileSizeMenu->addAction(moduleText(entry.textKey));

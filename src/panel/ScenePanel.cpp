@@ -1,6 +1,8 @@
 #include "ScenePanel.hpp"
 #include "SceneMenuExtension.hpp"
 
+#include "dock/WidgetNames.hpp"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
@@ -14,8 +16,6 @@
 
 namespace {
 
-const char *const livePreviewActionName = "vanteloLivePreviewMode";
-
 template <typename T> T *findNamed(QObject *parent, const char *name)
 {
 	return parent->findChild<T *>(QString::fromLatin1(name), Qt::FindChildrenRecursively);
@@ -23,7 +23,7 @@ template <typename T> T *findNamed(QObject *parent, const char *name)
 
 QAction *findLivePreviewAction(QMenu *menu)
 {
-	const QString name = QString::fromLatin1(livePreviewActionName);
+	const QString name = QString::fromLatin1(WidgetName::livePreviewAction);
 	for (QAction *action : menu->actions()) {
 		if (action->objectName() == name)
 			return action;
@@ -88,7 +88,7 @@ void ScenePanel::addLivePreviewAction(QMenu *viewModeMenu, const QString &action
 {
 	auto *action = new QAction(actionText, this);
 	livePreviewAction = action;
-	action->setObjectName(QString::fromLatin1(livePreviewActionName));
+	action->setObjectName(QString::fromLatin1(WidgetName::livePreviewAction));
 	action->setCheckable(true);
 	listModeAction->actionGroup()->addAction(action);
 	viewModeMenu->addAction(action);

@@ -46,7 +46,7 @@ void DockHostTest::restartWithSavedState(const std::string &moduleData)
 
 void DockHostTest::showLivePreview()
 {
-	QAction *entry = livePreviewEntry(host());
+	QAction *entry = support::livePreviewEntry(host());
 	ASSERT_NE(entry, nullptr);
 	entry->trigger();
 	processEvents();

@@ -165,7 +165,7 @@ TEST_F(GridAccess, TileSizeFromThePanelMenuAppliesAtOnceAndIsStored)
 // One preview shows no tiles: the menu then has only the host's three views.
 TEST_F(GridAccess, SinglePreviewModesOfferNoTileSize)
 {
-	chooseItem(probe.modeCombo, 1);
+	UserActions::chooseItem(probe.modeCombo, 1);
 	processEvents();
 	EXPECT_EQ(chooseFromPanelMenu({QStringLiteral("vanteloLivePreviewMode")}),
 		  (QStringList{"actionSceneListMode", "actionSceneGridMode", "vanteloLivePreviewMode"}));

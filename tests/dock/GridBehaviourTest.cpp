@@ -67,7 +67,7 @@ TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 	std::vector<obs_display_t *> displaysBefore;
 	for (QFrame *tile : probe.tiles())
-		displaysBefore.push_back(displayOf(tileSurface(tile)));
+		displaysBefore.push_back(support::displayOf(tileSurface(tile)));
 	const long created = standin::displaysCreated();
 	// A full layout resets every column stretch; this one survives only without one.
 	probe.grid()->setColumnStretch(0, 7);
@@ -81,7 +81,7 @@ TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 	ASSERT_EQ(after.size(), before.size());
 	for (size_t i = 0; i < after.size(); ++i) {
 		EXPECT_EQ(after[i], before[i].data()) << i;
-		EXPECT_EQ(displayOf(tileSurface(after[i])), displaysBefore[i]) << i;
+		EXPECT_EQ(support::displayOf(tileSurface(after[i])), displaysBefore[i]) << i;
 	}
 	EXPECT_EQ(standin::displaysCreated(), created);
 	EXPECT_EQ(probe.grid()->columnStretch(0), 7);
@@ -97,8 +97,8 @@ TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
 TEST_F(Grid, MovingASceneMovesItsTile)
 {
 	QPointer<QFrame> moved = tileOf("Scene 1");
-	obs_display_t *display = displayOf(tileSurface(moved));
-	ASSERT_TRUE(rendering(tileSurface(moved)));
+	obs_display_t *display = support::displayOf(tileSurface(moved));
+	ASSERT_TRUE(support::rendering(tileSurface(moved)));
 	const long created = standin::displaysCreated();
 	probe.grid()->setColumnStretch(0, 7);
 
@@ -110,8 +110,8 @@ TEST_F(Grid, MovingASceneMovesItsTile)
 	EXPECT_EQ(tiles[2], moved.data());
 	EXPECT_EQ(tiles[0]->toolTip(), QStringLiteral("Scene 2"));
 	EXPECT_EQ(tiles[1]->toolTip(), QStringLiteral("Scene 3"));
-	EXPECT_EQ(displayOf(tileSurface(moved)), display);
-	EXPECT_TRUE(rendering(tileSurface(moved)));
+	EXPECT_EQ(support::displayOf(tileSurface(moved)), display);
+	EXPECT_TRUE(support::rendering(tileSurface(moved)));
 	EXPECT_EQ(standin::displaysCreated(), created);
 	EXPECT_EQ(probe.grid()->columnStretch(0), 1) << "a new order is laid out afresh";
 }
@@ -275,7 +275,7 @@ TEST_P(GridLiveStyle, EveryNameStillFitsAfterwards)
 			}
 		}
 		EXPECT_LE(tileName(tile)->geometry().bottom(), tile->contentsRect().bottom());
-		EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
+		EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
 	}
 }
 
@@ -348,7 +348,7 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 	QWidget *surface = tileSurface(tile);
 	QPointer<QWindow> window = surface->windowHandle();
 	ASSERT_TRUE(window);
-	ASSERT_TRUE(rendering(surface));
+	ASSERT_TRUE(support::rendering(surface));
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 
 	struct AtSwitch {
@@ -363,7 +363,7 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 		seen.gridItems = probe.grid()->count();
 		seen.tileDisplays = 0;
 		for (const QPointer<QFrame> &each : before)
-			seen.tileDisplays += each && displayOf(tileSurface(each)) != nullptr;
+			seen.tileDisplays += each && support::displayOf(tileSurface(each)) != nullptr;
 		seen.enabledDisplays = 0;
 		for (const standin::DisplayInfo &info : standin::displays())
 			seen.enabledDisplays += info.enabled;
@@ -465,8 +465,8 @@ protected:
 			EXPECT_EQ(tileName(tile)->text(), name);
 			EXPECT_EQ(tileName(tile)->accessibleName(), QStringLiteral("Select scene ") + name);
 			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
-			EXPECT_EQ(rendering(tileSurface(tile)), probe.intersectsView(tile));
-			if (displayOf(tileSurface(tile))) {
+			EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
+			if (support::displayOf(tileSurface(tile))) {
 				EXPECT_TRUE(everInView.count(tileSurface(tile)))
 					<< "a display for a tile never in view";
 			}
@@ -478,7 +478,8 @@ protected:
 		for (QFrame *tile : tiles)
 			inView += probe.intersectsView(tile) ? 1 : 0;
 		EXPECT_EQ(enabled, inView);
-		EXPECT_EQ(displayOf(probe.preview), nullptr) << "the single preview is never shown in the grid mode";
+		EXPECT_EQ(support::displayOf(probe.preview), nullptr)
+			<< "the single preview is never shown in the grid mode";
 	}
 
 	static constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
@@ -561,7 +562,7 @@ protected:
 		for (QFrame *tile : probe.tiles()) {
 			const bool visible = probe.intersectsView(tile);
 			inView += visible ? 1 : 0;
-			EXPECT_EQ(rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
+			EXPECT_EQ(support::rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
 		}
 		long enabled = 0;
 		for (const standin::DisplayInfo &info : standin::displays())
@@ -589,25 +590,25 @@ TEST_F(GridCulling, ScrollingSwitchesTilesAtTheEdgeOfTheView)
 {
 	QFrame *first = probe.tiles().front();
 	obs_source_t *firstScene = scene("Scene 1");
-	ASSERT_TRUE(rendering(tileSurface(first)));
+	ASSERT_TRUE(support::rendering(tileSurface(first)));
 	ASSERT_EQ(standin::showingCount(firstScene), 1);
 
 	// Partly out of view: still rendering.
 	scrollTo(first->geometry().top() + first->height() / 2);
 	EXPECT_TRUE(probe.intersectsView(first));
-	EXPECT_TRUE(rendering(tileSurface(first)));
+	EXPECT_TRUE(support::rendering(tileSurface(first)));
 	checkRenderingMatchesView();
 
 	// Fully out of view: off, and the scene no longer counts as showing.
 	scrollTo(first->geometry().bottom() + 1);
 	EXPECT_FALSE(probe.intersectsView(first));
-	EXPECT_FALSE(rendering(tileSurface(first)));
+	EXPECT_FALSE(support::rendering(tileSurface(first)));
 	EXPECT_EQ(standin::showingCount(firstScene), 0);
 	checkRenderingMatchesView();
 
 	QFrame *last = probe.tiles().back();
 	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
-	EXPECT_TRUE(rendering(tileSurface(last)));
+	EXPECT_TRUE(support::rendering(tileSurface(last)));
 	checkRenderingMatchesView();
 }
 
@@ -617,7 +618,7 @@ TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
 	scenesDock->hide();
 	processEvents();
 	for (QFrame *tile : probe.tiles())
-		EXPECT_FALSE(rendering(tileSurface(tile))) << tile->toolTip().toStdString();
+		EXPECT_FALSE(support::rendering(tileSurface(tile))) << tile->toolTip().toStdString();
 	for (obs_source_t *each : host().scenes())
 		EXPECT_EQ(standin::showingCount(each), 0);
 
@@ -692,7 +693,7 @@ TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
 	processEvents();
 	EXPECT_EQ(enabledDisplays(), 0);
 	for (QFrame *tile : probe.tiles())
-		EXPECT_FALSE(rendering(tileSurface(tile))) << tile->toolTip().toStdString();
+		EXPECT_FALSE(support::rendering(tileSurface(tile))) << tile->toolTip().toStdString();
 
 	c.restore(host());
 	processEvents();

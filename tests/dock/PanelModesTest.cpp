@@ -20,8 +20,6 @@ const char *const missingText = "Scene not available";
 const char *const noScenesText = "This scene collection has no scenes.";
 const char *const bogusUuid = "0b5e55ed-0000-4000-8000-000000000000";
 
-enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
-
 // What the case does to the scene the mode would show.
 enum class Condition {
 	Present,   // program Scene 2, studio preview Scene 3, fixed scene the first one
@@ -122,7 +120,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 		for (obs_source_t *each : host().scenes())
 			host().removeScene(each);
 	} else if (c.condition == Condition::Removed) {
-		ASSERT_TRUE(rendering(probe.preview)) << "the fixed scene is shown before it is removed";
+		ASSERT_TRUE(support::rendering(probe.preview)) << "the fixed scene is shown before it is removed";
 		host().removeScene(scene("Scene 1"));
 	}
 	processEvents();
@@ -130,7 +128,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 	// What the large preview draws.
 	if (c.previewVisible) {
 		standin::renderFrame();
-		obs_display_t *display = displayOf(probe.preview);
+		obs_display_t *display = support::displayOf(probe.preview);
 		ASSERT_NE(display, nullptr);
 		const standin::DrawRecord drawn = standin::displayInfo(display).lastDraw;
 		EXPECT_EQ(drawn.drewMainTexture, c.programOutput);
@@ -140,7 +138,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 			EXPECT_EQ(standin::showingCount(scene(c.drawn)), 1);
 		}
 	} else {
-		EXPECT_FALSE(rendering(probe.preview));
+		EXPECT_FALSE(support::rendering(probe.preview));
 	}
 
 	if (c.status) {
@@ -204,7 +202,7 @@ TEST_F(PanelChoices, EveryModeChoiceSavesOnce)
 	int saves = 0;
 	for (Mode mode : {FollowProgram, FollowPreview, FixedScene, AllScenes}) {
 		SCOPED_TRACE(static_cast<int>(mode));
-		chooseItem(probe.modeCombo, modeIndex(mode));
+		UserActions::chooseItem(probe.modeCombo, modeIndex(mode));
 		processEvents();
 		EXPECT_EQ(host().saveRequests(), ++saves);
 		EXPECT_EQ(savedInt("mode"), static_cast<int>(mode));
@@ -213,25 +211,25 @@ TEST_F(PanelChoices, EveryModeChoiceSavesOnce)
 
 TEST_F(PanelChoices, FixedSceneChoiceSavesOnceAndShowsIt)
 {
-	chooseItem(probe.modeCombo, modeIndex(FixedScene));
+	UserActions::chooseItem(probe.modeCombo, modeIndex(FixedScene));
 	processEvents();
 	ASSERT_EQ(host().saveRequests(), 1);
 	ASSERT_EQ(probe.fixedCombo->count(), 3);
 
-	chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 3")));
+	UserActions::chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 3")));
 	processEvents();
 	EXPECT_EQ(host().saveRequests(), 2);
 	EXPECT_EQ(savedString("fixed_scene_uuid"), uuidOf(scene("Scene 3")).toStdString());
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Scene 3"));
 	standin::renderFrame();
-	EXPECT_EQ(standin::displayInfo(displayOf(probe.preview)).lastDraw.sourceName, "Scene 3");
+	EXPECT_EQ(standin::displayInfo(support::displayOf(probe.preview)).lastDraw.sourceName, "Scene 3");
 }
 
 TEST_F(PanelChoices, RebuildingLoadingAndResettingNeverSave)
 {
-	chooseItem(probe.modeCombo, modeIndex(FixedScene));
+	UserActions::chooseItem(probe.modeCombo, modeIndex(FixedScene));
 	processEvents();
-	chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 2")));
+	UserActions::chooseItem(probe.fixedCombo, probe.fixedCombo->findText(QStringLiteral("Scene 2")));
 	processEvents();
 	ASSERT_EQ(host().saveRequests(), 2);
 	const std::string fixedUuid = uuidOf(scene("Scene 2")).toStdString();
@@ -290,7 +288,7 @@ TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
 	for (Mode mode : {AllScenes, FollowProgram}) {
 		SCOPED_TRACE(static_cast<int>(mode));
 		if (mode != AllScenes) {
-			chooseItem(probe.modeCombo, modeIndex(mode));
+			UserActions::chooseItem(probe.modeCombo, modeIndex(mode));
 			processEvents();
 		}
 		std::vector<QWidget *> surfaces;
@@ -320,7 +318,7 @@ TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
 
 TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 {
-	chooseItem(probe.modeCombo, modeIndex(FixedScene));
+	UserActions::chooseItem(probe.modeCombo, modeIndex(FixedScene));
 	processEvents();
 	ASSERT_EQ(host().saveRequests(), 1);
 
@@ -331,7 +329,7 @@ TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Waiting for the scene collection…"));
 	EXPECT_TRUE(probe.tiles().empty());
 	standin::renderFrame();
-	obs_display_t *display = displayOf(probe.preview);
+	obs_display_t *display = support::displayOf(probe.preview);
 	ASSERT_NE(display, nullptr);
 	const standin::DrawRecord drawn = standin::displayInfo(display).lastDraw;
 	EXPECT_EQ(drawn.sourceName, "");

@@ -64,7 +64,7 @@ TEST_F(Tile, IsBuiltSwitchedOffWithItsParts)
 	QCoreApplication::processEvents();
 	EXPECT_TRUE(surface->isVisible());
 	EXPECT_EQ(standin::displaysCreated(), created);
-	EXPECT_EQ(displayOf(surface), nullptr);
+	EXPECT_EQ(support::displayOf(surface), nullptr);
 	EXPECT_EQ(standin::showingCount(scene), 0);
 }
 

@@ -11,16 +11,14 @@
 // scenes, no module data), as in the host.
 #include <standin/Host.hpp>
 #include <standin/ObsStandin.hpp>
+#include <support/EventPump.hpp>
+#include <support/HostStart.hpp>
 
-#include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFileInfo>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QMainWindow>
 
@@ -38,25 +36,6 @@ struct FuzzHost {
 };
 
 FuzzHost *fuzz = nullptr; // lives for the whole run, as the host does
-
-void processEvents()
-{
-	for (int i = 0; i < 3; ++i) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
-}
-
-void showLivePreview(standin::Host &host)
-{
-	QMenu *menu = host.viewModeMenu();
-	for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
-		if (action->objectName() == QStringLiteral("vanteloLivePreviewMode"))
-			action->trigger();
-	}
-	processEvents();
-}
 
 // The collection file as the host would find it: the input, and no backup.
 void writeCollection(const std::string &path, const uint8_t *data, size_t size)
@@ -81,15 +60,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 	standin::markUiThread();
 
 	fuzz = new FuzzHost;
-	standin::HostOptions options;
-	options.modulePath = VANTELO_MODULE_PATH;
-	options.moduleDataPath = VANTELO_DATA_PATH;
-	options.configDir = fuzz->folder.path().toStdString();
+	standin::HostOptions options = support::pluginOptions(fuzz->folder.path().toStdString());
 	options.startGraphics = false; // frames are drawn on this thread, one per input
 	fuzz->host = std::make_unique<standin::Host>(options);
 	if (!fuzz->host->start())
 		qFatal("[fuzz] the module did not load from %s", VANTELO_MODULE_PATH);
-	showLivePreview(*fuzz->host);
+	support::showLivePreview(*fuzz->host);
 	// Qt's fonts are looked up once per process, through fontconfig, which keeps
 	// what it allocates for good: done here, before the first input, so that the
 	// leak check run after each input sees only what that input left behind.
@@ -106,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const std::string name = (fuzz->inputs++ % 2) ? "Fuzz A" : "Fuzz B";
 	writeCollection(host.collectionFile(name), data, size);
 	host.switchCollection(name);
-	processEvents();
+	support::pumpEvents(3);
 	standin::renderFrame();
 	return 0;
 }

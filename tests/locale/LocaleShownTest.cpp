@@ -20,8 +20,6 @@
 
 namespace {
 
-enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
-
 QStringList itemTexts(const QComboBox *combo)
 {
 	QStringList texts;
@@ -60,7 +58,7 @@ protected:
 
 	void showLivePreview()
 	{
-		QAction *entry = livePreviewEntry(host());
+		QAction *entry = support::livePreviewEntry(host());
 		ASSERT_NE(entry, nullptr);
 		entry->trigger();
 		processEvents();
@@ -69,7 +67,7 @@ protected:
 
 	void choose(Mode mode)
 	{
-		chooseItem(probe.modeCombo, probe.modeCombo->findData(static_cast<int>(mode)));
+		UserActions::chooseItem(probe.modeCombo, probe.modeCombo->findData(static_cast<int>(mode)));
 		processEvents();
 	}
 
@@ -87,7 +85,7 @@ protected:
 
 TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
 {
-	QAction *entry = livePreviewEntry(host());
+	QAction *entry = support::livePreviewEntry(host());
 	ASSERT_NE(entry, nullptr);
 	EXPECT_EQ(entry->text(), text("LivePreviewMode"));
 	EXPECT_EQ(itemTexts(probe.modeCombo),
@@ -140,7 +138,7 @@ protected:
 
 TEST_F(GermanHost, ShowsThePanelInGerman)
 {
-	QAction *entry = livePreviewEntry(host());
+	QAction *entry = support::livePreviewEntry(host());
 	ASSERT_NE(entry, nullptr);
 	EXPECT_EQ(entry->text(), QStringLiteral("Live-Vorschau"));
 	EXPECT_EQ(probe.modeCombo->accessibleName(), QStringLiteral("Anzeigemodus"));

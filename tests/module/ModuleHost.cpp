@@ -29,7 +29,7 @@ DockProbe ModuleHost::findDock() const
 
 QAction *ModuleHost::livePreviewEntry() const
 {
-	return ::livePreviewEntry(const_cast<ModuleHost *>(this)->host());
+	return support::livePreviewEntry(const_cast<ModuleHost *>(this)->host());
 }
 
 void ModuleHost::enterLivePreview()
@@ -52,7 +52,7 @@ void ModuleHost::chooseMode(int mode)
 {
 	const int index = dock.modeCombo->findData(mode);
 	ASSERT_GE(index, 0);
-	chooseItem(dock.modeCombo, index);
+	UserActions::chooseItem(dock.modeCombo, index);
 	processEvents();
 	ASSERT_EQ(currentMode(), mode);
 }

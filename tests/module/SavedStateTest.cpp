@@ -225,7 +225,7 @@ TEST_F(SavedStateTest, ModeAndFixedSceneSurviveCollectionSwitchesAndRestarts)
 	chooseMode(2);
 	const int savesAfterMode = host().saveRequests();
 	EXPECT_EQ(savesAfterMode, 1);
-	chooseItem(dock.fixedCombo, 1);
+	UserActions::chooseItem(dock.fixedCombo, 1);
 	processEvents();
 	EXPECT_EQ(host().saveRequests(), savesAfterMode + 1);
 	const QString chosen = dock.fixedCombo->currentText();

@@ -1,5 +1,7 @@
 #include "HostPieces.hpp"
 
+#include <WidgetNames.hpp>
+
 #include <QAction>
 #include <QDockWidget>
 #include <QListWidget>
@@ -7,7 +9,7 @@
 #include <QMenu>
 
 namespace {
-const QString livePreviewName = QStringLiteral("vanteloLivePreviewMode");
+const QString livePreviewName = QLatin1String(WidgetName::livePreviewAction);
 }
 
 HostPieces HostPieces::find(QMainWindow *mainWindow)

@@ -231,8 +231,8 @@ void RandomRun::renameOnOtherThread()
 void RandomRun::viewFromMenu()
 {
 	// The live-preview entry half of the time, so the panel is shown for much of the run.
-	std::vector<QAction *> entries = {host().listModeAction(), host().gridModeAction(), livePreviewEntry(host()),
-					  livePreviewEntry(host())};
+	std::vector<QAction *> entries = {host().listModeAction(), host().gridModeAction(),
+					  support::livePreviewEntry(host()), support::livePreviewEntry(host())};
 	QAction *entry = entries[pick(entries.size())];
 	if (entry)
 		entry->trigger();
@@ -319,11 +319,11 @@ void RandomRun::perform(Op op)
 		break;
 	case Op::ChooseMode:
 		if (panelShown)
-			chooseItem(p.modeCombo, int(pick(size_t(p.modeCombo->count()))));
+			UserActions::chooseItem(p.modeCombo, int(pick(size_t(p.modeCombo->count()))));
 		break;
 	case Op::ChooseFixedScene:
 		if (panelShown && p.fixedCombo->isVisible() && p.fixedCombo->count() > 0)
-			chooseItem(p.fixedCombo, int(pick(size_t(p.fixedCombo->count()))));
+			UserActions::chooseItem(p.fixedCombo, int(pick(size_t(p.fixedCombo->count()))));
 		break;
 	case Op::ClickTile:
 		if (panelShown && !p.tiles().empty()) {
@@ -369,7 +369,7 @@ void RandomRun::checkNothingShown()
 
 void RandomRun::checkPanel(const DockProbe &p)
 {
-	QAction *live = livePreviewEntry(host());
+	QAction *live = support::livePreviewEntry(host());
 	ASSERT_NE(live, nullptr);
 	const bool shown = live->isChecked();
 	EXPECT_EQ(p.dock->isVisible(), shown) << "the panel's visibility does not follow the live-preview entry";

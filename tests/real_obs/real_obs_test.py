@@ -328,6 +328,15 @@ class Panel:
     def columns(self):
         return len({x for x, y, w, h in self.dock_displays()})
 
+    def tile_mark(self, scene):
+        """The mark of the tile of `scene` as the screen shows it now, or None
+        when its tile is not in view."""
+        picture = self.desktop.shot()
+        tiles = self.tiles(picture)
+        order = self.obs.host_order()
+        at = order.index(scene) if scene in order else len(tiles)
+        return self.mark(picture, tiles[at]) if at < len(tiles) else None
+
     def mark(self, picture, tile):
         """Red or green of the tile's frame, or None: looks left of the
         preview area at mid height."""
@@ -665,11 +674,11 @@ class RealObsTest:
         self.check(len(panel.dock_displays()) == len(SCENES), "with every tile in view, one tile per scene",
                    "%d tiles" % len(panel.dock_displays()))
         self.add_scene(obs)
-        time.sleep(2)
+        wait_until(lambda: len(panel.dock_displays()) == len(SCENES) + 1)
         self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
                    "%d tiles" % len(panel.dock_displays()))
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
-        time.sleep(2)
+        wait_until(lambda: len(panel.dock_displays()) == len(SCENES))
         self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile",
                    "%d tiles" % len(panel.dock_displays()))
         self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
@@ -688,7 +697,7 @@ class RealObsTest:
         # Studio mode: marks and clicks go to the preview.
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
         obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[3][0])
-        time.sleep(2)
+        wait_until(lambda: panel.tile_mark(SCENES[3][0]) == "preview")
         self.check_grid(obs, panel, studio=True, shot_name="grid-studio")
         tiles = panel.tiles(self.desktop.shot())
         target = SCENES[0][0]
@@ -749,8 +758,8 @@ class RealObsTest:
         """Widens the Scenes dock, and finds the mode box again."""
         self.drag_dock_edge(width)
         self.dock_right = width
-        time.sleep(2)
-        tiles = panel.tiles(self.desktop.shot())
+        tiles = wait_until(lambda: (lambda t: t if len(t) == len(SCENES) else None)(panel.tiles(self.desktop.shot())))
+        tiles = tiles or panel.tiles(self.desktop.shot())
         self.check(len(tiles) == len(SCENES), "after widening the dock every tile is in view",
                    "%d tiles in view" % len(tiles))
         self.fixed_box_position = None
@@ -830,11 +839,11 @@ class RealObsTest:
         t = tiles[1]
         before = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
         obs.ws.call("SetSceneName", sceneName=SCENES[1][0], newSceneName="Renamed")
-        time.sleep(2)
+        wait_until(lambda: self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50).rgb != before.rgb)
         after = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
         self.check(before.rgb != after.rgb, "renaming a scene in the host changes its tile's name")
         obs.ws.call("SetSceneName", sceneName="Renamed", newSceneName=SCENES[1][0])
-        time.sleep(2)
+        wait_until(lambda: self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50).rgb == before.rgb)
         again = self.desktop.shot().crop(t[0], t[1] + t[3], t[2], 50)
         self.check(again.rgb == before.rgb, "renaming it back shows the old name again")
 
@@ -893,9 +902,8 @@ class RealObsTest:
     def check_single_modes(self, obs, panel):
         # Studio mode is on; the program and preview scenes differ.
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[2][0])
-        time.sleep(1.5)
         obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[0][0])
-        time.sleep(1.5)
+        wait_until(lambda: panel.tile_mark(SCENES[2][0]) == "program" and panel.tile_mark(SCENES[0][0]) == "preview")
         program, preview = obs.program(), obs.preview()
         self.check(program != preview, "studio mode with different program and preview scenes",
                    "%s / %s" % (program, preview))
@@ -905,7 +913,6 @@ class RealObsTest:
         self.check_single_preview(obs, panel, preview, "follow preview shows the preview scene in studio mode")
         self.desktop.shot("follow-preview-studio")
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
-        time.sleep(2)
         self.check_single_preview(obs, panel, obs.program(), "follow preview outside studio mode shows the program")
         self.desktop.shot("follow-preview-fallback")
         self.choose_mode(obs, panel, MODE_FIXED)
@@ -929,7 +936,7 @@ class RealObsTest:
         self.desktop.keys("ctrl+a")
         self.desktop.type_text("Fresh")
         self.desktop.keys("Return")
-        time.sleep(2)
+        wait_until(lambda: "Fresh" in obs.host_order())
         order = obs.host_order()
         self.check("Fresh" in order and program not in order, "F2 in the panel renames the current scene",
                    "scenes %s" % order)
@@ -1082,7 +1089,7 @@ class RealObsTest:
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
         obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[1][0])
-        time.sleep(2)
+        wait_until(lambda: panel.tile_mark(SCENES[0][0]) == "program" and panel.tile_mark(SCENES[1][0]) == "preview")
         target = SCENES[3][0]
         tiles = panel.tiles(self.desktop.shot())
         order = obs.host_order()
@@ -1113,8 +1120,8 @@ class RealObsTest:
         print("--- the host started again", flush=True)
         obs = ObsUnderTest(self, name="restart")
         panel = Panel(obs)
-        time.sleep(2)
-        displays = panel.dock_displays()
+        displays = wait_until(lambda: (lambda d: d if len(d) == 1 else None)(panel.dock_displays()))
+        displays = displays or panel.dock_displays()
         self.check(len(displays) == 1, "after a restart the panel is back, in a single-preview mode",
                    "%d displays" % len(displays))
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
@@ -1131,7 +1138,7 @@ class RealObsTest:
         self.config.change_theme(LIGHT_THEME)
         obs = ObsUnderTest(self, name="light")
         panel = Panel(obs)
-        time.sleep(2)
+        wait_until(lambda: len(panel.tiles(self.desktop.shot())) >= 2)
         picture = self.desktop.shot("grid-light")
         tiles = panel.tiles(picture)
         self.check(len(tiles) >= 2, "%s: the grid is back after the restart" % LIGHT_THEME, "%d tiles" % len(tiles))

@@ -1,11 +1,8 @@
 #include "HostFixture.hpp"
 
 #include <standin/ObsStandin.hpp>
-
-#include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMenu>
+#include <support/EventPump.hpp>
+#include <support/HostStart.hpp>
 
 namespace {
 
@@ -25,18 +22,6 @@ void resetStandin()
 }
 
 } // namespace
-
-QAction *livePreviewEntry(standin::Host &host)
-{
-	QMenu *menu = host.viewModeMenu();
-	if (!menu)
-		return nullptr;
-	for (QAction *action : menu->actions()) {
-		if (action->objectName() == QLatin1String("vanteloLivePreviewMode"))
-			return action;
-	}
-	return nullptr;
-}
 
 void HostFixture::SetUp()
 {
@@ -61,11 +46,7 @@ void HostFixture::TearDown()
 
 standin::HostOptions HostFixture::hostOptions()
 {
-	standin::HostOptions options;
-	options.modulePath = VANTELO_MODULE_PATH;
-	options.moduleDataPath = VANTELO_DATA_PATH;
-	options.configDir = configDir();
-	return options;
+	return support::pluginOptions(configDir());
 }
 
 void HostFixture::startHost()
@@ -113,9 +94,5 @@ void HostFixture::exitHost()
 
 void HostFixture::processEvents(int rounds)
 {
-	for (int i = 0; i < rounds; ++i) {
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
+	support::pumpEvents(rounds);
 }

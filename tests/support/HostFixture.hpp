@@ -15,10 +15,7 @@
 #include <memory>
 #include <string>
 
-class QAction;
-
-// The module's entry in the host's view-mode menu, or null when it has none.
-QAction *livePreviewEntry(standin::Host &host);
+#include <support/HostStart.hpp>
 
 class HostFixture : public ::testing::Test {
 protected:

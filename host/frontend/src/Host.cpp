@@ -2,10 +2,10 @@
 #include <standin/ObsStandin.hpp>
 
 #include "CollectionFile.hpp"
+#include "DemoAdditions.hpp"
 #include "FrontendCallbacks.hpp"
-#include "HostControls.hpp"
+#include "HostAccounting.hpp"
 #include "HostWindow.hpp"
-#include "LiveViews.hpp"
 #include "SceneRoster.hpp"
 #include "UiThread.hpp"
 
@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <map>
-#include <mutex>
 
 namespace standin {
 
@@ -75,8 +73,8 @@ struct Host::Impl {
 	frontend::FrontendCallbacks callbacks;
 	frontend::SceneRoster roster;
 	std::unique_ptr<frontend::HostWindow> window;
-	std::unique_ptr<frontend::HostControls> controls;
-	std::unique_ptr<frontend::LiveViews> views;
+	std::unique_ptr<frontend::DemoAdditions> demo; // only with liveViews
+	frontend::HostAccounting accounting;
 
 	config_t *config = nullptr;
 	obs_module_t *module = nullptr;
@@ -88,12 +86,6 @@ struct Host::Impl {
 	std::string collection;
 	int loading = 0;     // saving is disabled while a collection loads
 	bool saving = false; // a save in progress (a save callback asking to save is ignored)
-	int saveRequests = 0;
-	std::map<std::string, int> frontendCalls;
-	int frontendCallsTotal = 0;
-
-	mutable std::mutex eventsMutex;
-	std::vector<obs_frontend_event> events;
 };
 
 /* ---- Lifetime ------------------------------------------------------------ */
@@ -207,8 +199,7 @@ void Host::exit()
 	d->callbacks.clear();
 	d->running = false;
 
-	d->controls.reset();
-	d->views.reset();
+	d->demo.reset();
 	d->window.reset();
 	if (!d->options.styleSheet.empty())
 		qApp->setStyleSheet(QString());
@@ -233,16 +224,12 @@ void Host::unloadModule()
 
 int Host::frontendCalls(const std::string &function) const
 {
-	if (function.empty())
-		return d->frontendCallsTotal;
-	auto found = d->frontendCalls.find(function);
-	return found == d->frontendCalls.end() ? 0 : found->second;
+	return d->accounting.calls(function);
 }
 
 void Host::countFrontendCall(const char *function)
 {
-	++d->frontendCalls[function];
-	++d->frontendCallsTotal;
+	d->accounting.countCall(function);
 }
 
 bool Host::running() const
@@ -293,7 +280,6 @@ void Host::buildWindow()
 
 void Host::buildLiveViews()
 {
-	d->views = std::make_unique<frontend::LiveViews>(d->window->window());
 	frontend::HostControlHooks hooks;
 	hooks.studioMode = [this](bool on) { setStudioMode(on); };
 	hooks.transition = [this]() { transition(); };
@@ -303,29 +289,24 @@ void Host::buildLiveViews()
 	hooks.collections = [this]() { return collections(); };
 	hooks.currentCollection = [this]() { return currentCollection(); };
 	hooks.switchCollection = [this](const std::string &name) { switchCollection(name); };
-	d->controls = std::make_unique<frontend::HostControls>(d->window->window(), std::move(hooks));
-	// Room for a grid of two or three columns beside the live views.
-	if (d->window->dock())
-		d->window->window()->resizeDocks({d->window->dock()}, {470}, Qt::Horizontal);
+	d->demo = std::make_unique<frontend::DemoAdditions>(d->window->window(), d->window->dock(), std::move(hooks));
 }
 
 // The live views and the studio-mode toggle follow every change of the outputs.
 void Host::followOutputs()
 {
-	if (d->views)
-		d->views->follow(d->studio, d->roster.preview);
-	if (d->controls)
-		d->controls->showStudioMode(d->studio);
+	if (d->demo)
+		d->demo->follow(d->studio, d->roster.preview);
 }
 
 int Host::presentFrames()
 {
-	return d->views ? d->views->presenter().presentNow() : 0;
+	return d->demo ? d->demo->presentFrames() : 0;
 }
 
 long Host::framesPresented() const
 {
-	return d->views ? d->views->presenter().framesPresented() : 0;
+	return d->demo ? d->demo->framesPresented() : 0;
 }
 
 void Host::loadModule()
@@ -671,13 +652,13 @@ void Host::requestSave()
 {
 	if (!d->running)
 		return;
-	++d->saveRequests;
+	d->accounting.countSaveRequest();
 	saveCollection();
 }
 
 int Host::saveRequests() const
 {
-	return d->saveRequests;
+	return d->accounting.saveRequests();
 }
 
 /* ---- User configuration -------------------------------------------------- */
@@ -717,14 +698,12 @@ void Host::closeUserConfig()
 
 std::vector<obs_frontend_event> Host::eventsSent() const
 {
-	std::lock_guard lock(d->eventsMutex);
-	return d->events;
+	return d->accounting.events();
 }
 
 void Host::clearEventsSent()
 {
-	std::lock_guard lock(d->eventsMutex);
-	d->events.clear();
+	d->accounting.clearEvents();
 }
 
 void Host::sendEvent(obs_frontend_event event)
@@ -735,10 +714,7 @@ void Host::sendEvent(obs_frontend_event event)
 	}
 	if (!d->running)
 		return;
-	{
-		std::lock_guard lock(d->eventsMutex);
-		d->events.push_back(event);
-	}
+	d->accounting.noteEvent(event);
 	d->callbacks.sendEvent(event);
 	followOutputs();
 }

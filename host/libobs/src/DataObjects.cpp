@@ -409,16 +409,6 @@ const char *obs_data_get_json_pretty(obs_data_t *data)
 	return keepJson(data, 4);
 }
 
-const char *obs_data_get_last_json(obs_data_t *data)
-{
-	return data ? data->json.c_str() : nullptr;
-}
-
-bool obs_data_save_json(obs_data_t *data, const char *file)
-{
-	return writeJsonFile(data, file, 0);
-}
-
 bool obs_data_save_json_safe(obs_data_t *data, const char *file, const char *temp_ext, const char *backup_ext)
 {
 	return writeJsonFileSafe(data, file, temp_ext, backup_ext, 0);
@@ -427,18 +417,6 @@ bool obs_data_save_json_safe(obs_data_t *data, const char *file, const char *tem
 bool obs_data_save_json_pretty_safe(obs_data_t *data, const char *file, const char *temp_ext, const char *backup_ext)
 {
 	return writeJsonFileSafe(data, file, temp_ext, backup_ext, 4);
-}
-
-void obs_data_apply(obs_data_t *target, obs_data_t *apply_data)
-{
-	if (!target || !apply_data || target == apply_data)
-		return;
-	for (const Value &value : apply_data->values) {
-		Value copy = value;
-		obs_data_addref(copy.object);
-		obs_data_array_addref(copy.array);
-		store(target->values, value.name.c_str(), std::move(copy));
-	}
 }
 
 void obs_data_erase(obs_data_t *data, const char *name)
@@ -456,36 +434,9 @@ void obs_data_erase(obs_data_t *data, const char *name)
 	}
 }
 
-void obs_data_clear(obs_data_t *data)
-{
-	if (!data)
-		return;
-	for (auto &value : data->values)
-		releaseValue(value);
-	data->values.clear();
-}
-
 bool obs_data_has_user_value(obs_data_t *data, const char *name)
 {
 	return data && find(data->values, name);
-}
-
-bool obs_data_has_default_value(obs_data_t *data, const char *name)
-{
-	return data && find(data->defaults, name);
-}
-
-void obs_data_unset_user_value(obs_data_t *data, const char *name)
-{
-	if (!data || !name)
-		return;
-	for (auto it = data->values.begin(); it != data->values.end(); ++it) {
-		if (it->name == name) {
-			releaseValue(*it);
-			data->values.erase(it);
-			return;
-		}
-	}
 }
 
 /* ---- Setters -------------------------------------------------------------- */
@@ -526,40 +477,10 @@ void obs_data_set_array(obs_data_t *data, const char *name, obs_data_array_t *ar
 		store(data->values, name, arrayValue(array));
 }
 
-void obs_data_set_default_string(obs_data_t *data, const char *name, const char *val)
-{
-	if (data)
-		store(data->defaults, name, stringValue(val));
-}
-
 void obs_data_set_default_int(obs_data_t *data, const char *name, long long val)
 {
 	if (data)
 		store(data->defaults, name, intValue(val));
-}
-
-void obs_data_set_default_double(obs_data_t *data, const char *name, double val)
-{
-	if (data)
-		store(data->defaults, name, doubleValue(val));
-}
-
-void obs_data_set_default_bool(obs_data_t *data, const char *name, bool val)
-{
-	if (data)
-		store(data->defaults, name, boolValue(val));
-}
-
-void obs_data_set_default_obj(obs_data_t *data, const char *name, obs_data_t *obj)
-{
-	if (data)
-		store(data->defaults, name, objectValue(obj));
-}
-
-void obs_data_set_default_array(obs_data_t *data, const char *name, obs_data_array_t *arr)
-{
-	if (data)
-		store(data->defaults, name, arrayValue(arr));
 }
 
 /* ---- Getters: missing values read as "", 0, false and null --------------- */
@@ -602,11 +523,6 @@ obs_data_array_t *readArray(Value *value)
 	return value->array;
 }
 
-Value *defaultOf(obs_data_t *data, const char *name)
-{
-	return data ? find(data->defaults, name) : nullptr;
-}
-
 } // namespace
 
 const char *obs_data_get_string(obs_data_t *data, const char *name)
@@ -637,36 +553,6 @@ obs_data_t *obs_data_get_obj(obs_data_t *data, const char *name)
 obs_data_array_t *obs_data_get_array(obs_data_t *data, const char *name)
 {
 	return readArray(effective(data, name));
-}
-
-const char *obs_data_get_default_string(obs_data_t *data, const char *name)
-{
-	return readString(defaultOf(data, name));
-}
-
-long long obs_data_get_default_int(obs_data_t *data, const char *name)
-{
-	return readInt(defaultOf(data, name));
-}
-
-double obs_data_get_default_double(obs_data_t *data, const char *name)
-{
-	return readDouble(defaultOf(data, name));
-}
-
-bool obs_data_get_default_bool(obs_data_t *data, const char *name)
-{
-	return readBool(defaultOf(data, name));
-}
-
-obs_data_t *obs_data_get_default_obj(obs_data_t *data, const char *name)
-{
-	return readObject(defaultOf(data, name));
-}
-
-obs_data_array_t *obs_data_get_default_array(obs_data_t *data, const char *name)
-{
-	return readArray(defaultOf(data, name));
 }
 
 /* ---- Arrays --------------------------------------------------------------- */
@@ -713,37 +599,4 @@ size_t obs_data_array_push_back(obs_data_array_t *array, obs_data_t *obj)
 	obs_data_addref(obj);
 	array->items.push_back(obj);
 	return array->items.size() - 1;
-}
-
-void obs_data_array_insert(obs_data_array_t *array, size_t idx, obs_data_t *obj)
-{
-	if (!array || !obj || idx > array->items.size())
-		return;
-	obs_data_addref(obj);
-	array->items.insert(array->items.begin() + long(idx), obj);
-}
-
-void obs_data_array_push_back_array(obs_data_array_t *array, obs_data_array_t *array2)
-{
-	if (!array || !array2)
-		return;
-	std::vector<obs_data_t *> added = array2->items;
-	for (obs_data_t *item : added)
-		obs_data_array_push_back(array, item);
-}
-
-void obs_data_array_erase(obs_data_array_t *array, size_t idx)
-{
-	if (!array || idx >= array->items.size())
-		return;
-	obs_data_release(array->items[idx]);
-	array->items.erase(array->items.begin() + long(idx));
-}
-
-void obs_data_array_enum(obs_data_array_t *array, void (*cb)(obs_data_t *data, void *param), void *param)
-{
-	if (!array || !cb)
-		return;
-	for (obs_data_t *item : array->items)
-		cb(item, param);
 }

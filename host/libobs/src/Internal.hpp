@@ -5,6 +5,8 @@
 
 #include <obs.h>
 
+#include <string>
+
 namespace standin::detail {
 
 // Core: logs "[standin] thread: <call> called off the UI thread" at LOG_ERROR and
@@ -21,6 +23,9 @@ long liveDataObjects();         // obs_data_t objects
 long liveDataArrays();          // obs_data_array_t objects
 long liveLookups();             // text lookups
 long globalSignalConnections(); // connections on the global signal handler
+
+// Text: a line of an ini file without its leading and trailing blanks.
+std::string trim(const std::string &text);
 
 // Graphics: live displays and registered draw callbacks, for the accounting.
 long liveDisplays();

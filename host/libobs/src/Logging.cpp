@@ -145,8 +145,3 @@ long bnum_allocs(void)
 {
 	return allocations;
 }
-
-int base_get_alignment(void)
-{
-	return alignof(max_align_t);
-}

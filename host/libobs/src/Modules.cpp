@@ -146,36 +146,6 @@ const char *obs_get_module_data_path(obs_module_t *module)
 	return module ? module->dataPath.c_str() : nullptr;
 }
 
-const char *obs_get_module_binary_path(obs_module_t *module)
-{
-	return module ? module->binaryPath.c_str() : nullptr;
-}
-
-const char *obs_get_module_file_name(obs_module_t *module)
-{
-	return module ? module->fileName.c_str() : nullptr;
-}
-
-const char *obs_get_module_name(obs_module_t *module)
-{
-	return module && module->moduleName ? module->moduleName() : nullptr;
-}
-
-const char *obs_get_module_author(obs_module_t *module)
-{
-	return module && module->author ? module->author() : nullptr;
-}
-
-const char *obs_get_module_description(obs_module_t *module)
-{
-	return module && module->description ? module->description() : nullptr;
-}
-
-void *obs_get_module_lib(obs_module_t *module)
-{
-	return module ? module->library : nullptr;
-}
-
 char *obs_find_module_file(obs_module_t *module, const char *file)
 {
 	if (!module || !file)

@@ -140,12 +140,6 @@ void dropHandlerRefs(signal_handler_t *handler, long count)
 
 } // namespace
 
-void signal_handler_destroy(signal_handler_t *handler)
-{
-	if (handler)
-		dropHandlerRefs(handler, 1);
-}
-
 bool signal_handler_add(signal_handler_t *handler, const char *signal_decl)
 {
 	if (!handler || !signal_decl)
@@ -274,8 +268,6 @@ void signal_handler_connect_global(signal_handler_t *, global_signal_callback_t,
 {
 	blog(LOG_WARNING, "[standin] signal_handler_connect_global is not supported");
 }
-
-void signal_handler_disconnect_global(signal_handler_t *, global_signal_callback_t, void *) {}
 
 void signal_handler_remove_current(void)
 {

@@ -85,7 +85,8 @@ obs_source_t *createSource(const char *name, bool scene, uint32_t width, uint32_
 			   const char *uuid = nullptr)
 {
 	auto source = std::make_unique<obs_source>();
-	source->uuid = uuid && *uuid ? std::string(uuid) : QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+	source->uuid =
+		uuid && *uuid ? std::string(uuid) : QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 	source->scene = scene;
 	source->color = color;
 	source->width = width;
@@ -261,13 +262,6 @@ obs_source_t *obs_get_source_by_uuid(const char *uuid)
 	return findClientRef([uuid](obs_source_t *source) { return source->uuid == uuid; });
 }
 
-obs_source_t *obs_get_source_by_name(const char *name)
-{
-	if (!name)
-		return nullptr;
-	return findClientRef([name](obs_source_t *source) { return std::string(source->name()) == name; });
-}
-
 const char *obs_source_get_uuid(const obs_source_t *source)
 {
 	return source ? source->uuid.c_str() : nullptr;
@@ -276,25 +270,6 @@ const char *obs_source_get_uuid(const obs_source_t *source)
 const char *obs_source_get_name(const obs_source_t *source)
 {
 	return source ? source->name() : nullptr;
-}
-
-const char *obs_source_get_id(const obs_source_t *source)
-{
-	if (!source)
-		return nullptr;
-	return source->scene ? "scene" : "color_source_v3";
-}
-
-const char *obs_source_get_unversioned_id(const obs_source_t *source)
-{
-	if (!source)
-		return nullptr;
-	return source->scene ? "scene" : "color_source";
-}
-
-enum obs_source_type obs_source_get_type(const obs_source_t *source)
-{
-	return source && source->scene ? OBS_SOURCE_TYPE_SCENE : OBS_SOURCE_TYPE_INPUT;
 }
 
 bool obs_source_is_scene(const obs_source_t *source)

@@ -18,6 +18,16 @@ struct text_lookup {
 	std::unordered_map<std::string, std::string> texts;
 };
 
+// Both ini readers, this and the configuration files', take their lines through it.
+std::string standin::detail::trim(const std::string &text)
+{
+	size_t first = text.find_first_not_of(" \t\r");
+	if (first == std::string::npos)
+		return {};
+	size_t last = text.find_last_not_of(" \t\r");
+	return text.substr(first, last - first + 1);
+}
+
 namespace {
 
 std::atomic<long> liveCount{0};
@@ -29,15 +39,6 @@ void noteMissing(const char *key)
 {
 	std::lock_guard<std::mutex> lock(missingMutex);
 	missingKeys.emplace_back(key);
-}
-
-std::string trim(const std::string &text)
-{
-	size_t first = text.find_first_not_of(" \t\r");
-	if (first == std::string::npos)
-		return {};
-	size_t last = text.find_last_not_of(" \t\r");
-	return text.substr(first, last - first + 1);
 }
 
 // The text of a value: a quoted string with \n, \t, \" and \\ escapes, or the
@@ -82,16 +83,16 @@ bool addFile(lookup_t *lookup, const char *path)
 		if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
 			line.erase(0, 3);
 		first = false;
-		std::string text = trim(line);
+		std::string text = standin::detail::trim(line);
 		if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[')
 			continue;
 		size_t equals = text.find('=');
 		if (equals == std::string::npos)
 			continue;
-		std::string key = trim(text.substr(0, equals));
+		std::string key = standin::detail::trim(text.substr(0, equals));
 		if (key.empty())
 			continue;
-		lookup->texts[key] = parseValue(trim(text.substr(equals + 1)));
+		lookup->texts[key] = parseValue(standin::detail::trim(text.substr(equals + 1)));
 	}
 	return true;
 }

@@ -26,15 +26,6 @@ using Sections = std::vector<std::pair<std::string, Entries>>;
 std::atomic<bool> saveFails{false};
 std::atomic<int> safeSaves{0};
 
-std::string trim(const std::string &text)
-{
-	size_t first = text.find_first_not_of(" \t\r");
-	if (first == std::string::npos)
-		return {};
-	size_t last = text.find_last_not_of(" \t\r");
-	return text.substr(first, last - first + 1);
-}
-
 Entries &sectionOf(Sections &sections, const std::string &name)
 {
 	for (auto &section : sections)
@@ -72,7 +63,7 @@ void parse(Sections &sections, std::istream &in)
 	std::string line;
 	std::string current;
 	while (std::getline(in, line)) {
-		std::string text = trim(line);
+		std::string text = standin::detail::trim(line);
 		if (text.empty() || text[0] == '#' || text[0] == ';')
 			continue;
 		if (text.front() == '[' && text.back() == ']') {
@@ -83,7 +74,8 @@ void parse(Sections &sections, std::istream &in)
 		size_t equals = text.find('=');
 		if (equals == std::string::npos || current.empty())
 			continue;
-		setValue(sections, current.c_str(), trim(text.substr(0, equals)).c_str(), text.substr(equals + 1));
+		setValue(sections, current.c_str(), standin::detail::trim(text.substr(0, equals)).c_str(),
+			 text.substr(equals + 1));
 	}
 }
 
@@ -150,15 +142,6 @@ int configSaves()
 
 } // namespace standin
 
-config_t *config_create(const char *file)
-{
-	if (!file || !writeFile(file, ""))
-		return nullptr;
-	auto *config = new config_data;
-	config->file = file;
-	return config;
-}
-
 int config_open(config_t **config, const char *file, enum config_open_type open_type)
 {
 	if (!config)
@@ -174,29 +157,6 @@ int config_open(config_t **config, const char *file, enum config_open_type open_
 	if (in)
 		parse(opened->values, in);
 	*config = opened;
-	return CONFIG_SUCCESS;
-}
-
-int config_open_string(config_t **config, const char *str)
-{
-	if (!config)
-		return CONFIG_ERROR;
-	auto *opened = new config_data;
-	std::istringstream in(str ? str : "");
-	parse(opened->values, in);
-	*config = opened;
-	return CONFIG_SUCCESS;
-}
-
-int config_open_defaults(config_t *config, const char *file)
-{
-	if (!config || !file)
-		return CONFIG_ERROR;
-	std::ifstream in(file, std::ios::binary);
-	if (!in)
-		return CONFIG_FILENOTFOUND;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	parse(config->defaults, in);
 	return CONFIG_SUCCESS;
 }
 
@@ -242,22 +202,6 @@ void config_close(config_t *config)
 	delete config;
 }
 
-size_t config_num_sections(config_t *config)
-{
-	if (!config)
-		return 0;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	return config->values.size();
-}
-
-const char *config_get_section(config_t *config, size_t idx)
-{
-	if (!config)
-		return nullptr;
-	std::lock_guard<std::recursive_mutex> lock(config->mutex);
-	return idx < config->values.size() ? config->values[idx].first.c_str() : nullptr;
-}
-
 /* ---- User values ---------------------------------------------------------- */
 
 void config_set_string(config_t *config, const char *section, const char *name, const char *value)
@@ -273,19 +217,9 @@ void config_set_int(config_t *config, const char *section, const char *name, int
 	config_set_string(config, section, name, std::to_string(value).c_str());
 }
 
-void config_set_uint(config_t *config, const char *section, const char *name, uint64_t value)
-{
-	config_set_string(config, section, name, std::to_string(value).c_str());
-}
-
 void config_set_bool(config_t *config, const char *section, const char *name, bool value)
 {
 	config_set_string(config, section, name, value ? "true" : "false");
-}
-
-void config_set_double(config_t *config, const char *section, const char *name, double value)
-{
-	config_set_string(config, section, name, std::to_string(value).c_str());
 }
 
 const char *config_get_string(config_t *config, const char *section, const char *name)
@@ -302,21 +236,9 @@ int64_t config_get_int(config_t *config, const char *section, const char *name)
 	return value ? strtoll(value, nullptr, 10) : 0;
 }
 
-uint64_t config_get_uint(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_string(config, section, name);
-	return value ? strtoull(value, nullptr, 10) : 0;
-}
-
 bool config_get_bool(config_t *config, const char *section, const char *name)
 {
 	return toBool(config_get_string(config, section, name));
-}
-
-double config_get_double(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_string(config, section, name);
-	return value ? strtod(value, nullptr) : 0.0;
 }
 
 bool config_remove_value(config_t *config, const char *section, const char *name)
@@ -355,26 +277,6 @@ void config_set_default_string(config_t *config, const char *section, const char
 	setValue(config->defaults, section, name, value ? value : "");
 }
 
-void config_set_default_int(config_t *config, const char *section, const char *name, int64_t value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
-void config_set_default_uint(config_t *config, const char *section, const char *name, uint64_t value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
-void config_set_default_bool(config_t *config, const char *section, const char *name, bool value)
-{
-	config_set_default_string(config, section, name, value ? "true" : "false");
-}
-
-void config_set_default_double(config_t *config, const char *section, const char *name, double value)
-{
-	config_set_default_string(config, section, name, std::to_string(value).c_str());
-}
-
 const char *config_get_default_string(config_t *config, const char *section, const char *name)
 {
 	if (!config || !section || !name)
@@ -382,32 +284,4 @@ const char *config_get_default_string(config_t *config, const char *section, con
 	std::lock_guard<std::recursive_mutex> lock(config->mutex);
 	std::string *value = valueOf(config->defaults, section, name);
 	return value ? value->c_str() : nullptr;
-}
-
-int64_t config_get_default_int(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtoll(value, nullptr, 10) : 0;
-}
-
-uint64_t config_get_default_uint(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtoull(value, nullptr, 10) : 0;
-}
-
-bool config_get_default_bool(config_t *config, const char *section, const char *name)
-{
-	return toBool(config_get_default_string(config, section, name));
-}
-
-double config_get_default_double(config_t *config, const char *section, const char *name)
-{
-	const char *value = config_get_default_string(config, section, name);
-	return value ? strtod(value, nullptr) : 0.0;
-}
-
-bool config_has_default_value(config_t *config, const char *section, const char *name)
-{
-	return config_get_default_string(config, section, name) != nullptr;
 }

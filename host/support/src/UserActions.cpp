@@ -1,4 +1,4 @@
-#include "UserActions.hpp"
+#include "support/UserActions.hpp"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <obs.h>
+#include <support/PanelPieces.hpp>
+#include <support/UserActions.hpp>
 
 #include <QPointer>
 #include <QRect>
@@ -16,9 +17,11 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
-// The live-preview panel's widgets, found as a user finds them: the mode
-// selector by its accessible name, the rest around it, the tiles by their
-// object name "sceneTile".
+// The panel's display modes: the mode box's item data and the saved "mode".
+enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
+
+// The live-preview panel's widgets, found by their object names; the two
+// selectors only when they carry the accessible names a user hears.
 struct DockProbe {
 	QPointer<QWidget> dock;
 	QPointer<QComboBox> modeCombo;
@@ -45,12 +48,3 @@ struct DockProbe {
 QWidget *tileSurface(QFrame *tile);
 QLabel *tileState(QFrame *tile);
 QPushButton *tileName(QFrame *tile);
-
-// The live host display on the native window of a preview surface, or null.
-obs_display_t *displayOf(QWidget *surface);
-// The surface has a display and that display is enabled.
-bool rendering(QWidget *surface);
-
-// A user's choice of one item: open the list, walk to the item with the arrow
-// keys, press Enter.
-void chooseItem(QComboBox *combo, int index);

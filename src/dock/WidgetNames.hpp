@@ -1,0 +1,29 @@
+#pragma once
+
+// Object names of the panel's own widgets and actions. Probes, tests and the
+// host's themes find the panel's pieces by these names, so they are part of
+// what the panel shows to the outside and are never renamed.
+namespace WidgetName {
+
+inline constexpr char panel[] = "vanteloPanel";
+inline constexpr char modeBox[] = "vanteloModeBox";
+inline constexpr char fixedSceneBox[] = "vanteloFixedSceneBox";
+inline constexpr char singlePreview[] = "vanteloPreview";
+inline constexpr char grid[] = "vanteloGrid"; // the scroll area that holds the tiles
+inline constexpr char status[] = "vanteloStatus";
+
+inline constexpr char tile[] = "sceneTile";
+inline constexpr char tilePreview[] = "sceneTilePreview";
+inline constexpr char tileState[] = "sceneTileState";
+inline constexpr char tileName[] = "sceneTileName";
+
+inline constexpr char tileSizeMenu[] = "vanteloTileSizeMenu";
+inline constexpr char tileSizeAction[] = "vanteloTileSize";
+inline constexpr char tileSizeSmall[] = "vanteloTileSizeSmall";
+inline constexpr char tileSizeMedium[] = "vanteloTileSizeMedium";
+inline constexpr char tileSizeLarge[] = "vanteloTileSizeLarge";
+
+// The entry of the host's view-mode menu that shows the panel.
+inline constexpr char livePreviewAction[] = "vanteloLivePreviewMode";
+
+} // namespace WidgetName
