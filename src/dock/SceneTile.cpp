@@ -119,10 +119,11 @@ void SceneTile::setScene(obs_source_t *scene, bool isProgram, bool isPreview)
 	const QString spoken = mark.spokenKey ? moduleText(mark.spokenKey).arg(name) : name;
 	if (accessibleName() != spoken)
 		setAccessibleName(spoken);
-	setStyleSheetIfChanged(this, QStringLiteral("QFrame#%1 {border: %2px solid %3; border-radius: 4px;}")
-					     .arg(QLatin1String(WidgetName::tile))
-					     .arg(border)
-					     .arg(QLatin1String(mark.colour)));
+	// Built once: every refresh of the grid comes here for every tile.
+	static const QString frameSheet =
+		QStringLiteral("QFrame#%1 {border: %2px solid %3; border-radius: 4px;}")
+			.arg(QLatin1String(WidgetName::tile), QString::number(border), QStringLiteral("%1"));
+	setStyleSheetIfChanged(this, frameSheet.arg(QLatin1String(mark.colour)));
 	setStyleSheetIfChanged(stateLabel, QStringLiteral("QLabel {color: %1; font-weight: bold;}").arg(mark.colour));
 }
 

@@ -110,14 +110,11 @@ class RandomRun:
 
     # --- the host through its websocket ---------------------------------------
 
-    def call(self, request, **data):
-        return self.ws.call(request, **data)
-
     def scenes(self):
         return self.ws.scene_order()
 
     def studio(self):
-        return self.call("GetStudioModeEnabled")["studioModeEnabled"]
+        return self.ws.call("GetStudioModeEnabled")["studioModeEnabled"]
 
     def colour(self, scene):
         """The colour the run gave `scene`, or the one its colour source has in
@@ -126,13 +123,13 @@ class RandomRun:
         key = (m.collection, scene)
         if key not in m.colours:
             try:
-                items = self.call("GetSceneItemList", sceneName=scene)["sceneItems"]
+                items = self.ws.call("GetSceneItemList", sceneName=scene)["sceneItems"]
             except RuntimeError:
                 return None  # removed, though the host's list still names it until its next turn
             m.colours[key] = None
             for item in items:
                 if item.get("inputKind") == "color_source_v3":
-                    settings = self.call("GetInputSettings", inputName=item["sourceName"])["inputSettings"]
+                    settings = self.ws.call("GetInputSettings", inputName=item["sourceName"])["inputSettings"]
                     m.colours[key] = colour_of(settings)
         return m.colours[key]
 
@@ -144,7 +141,7 @@ class RandomRun:
 
     def add_colour(self, scene, colour):
         r, g, b = colour
-        self.call("CreateInput", sceneName=scene, inputName="%s colour %d" % (scene, self.next_name),
+        self.ws.call("CreateInput", sceneName=scene, inputName="%s colour %d" % (scene, self.next_name),
                   inputKind="color_source_v3",
                   inputSettings={"color": 0xFF000000 | (b << 16) | (g << 8) | r, "width": 1280, "height": 720})
         self.next_name += 1
@@ -185,7 +182,7 @@ class RandomRun:
 
     def op_add(self):
         name = self.new_name()
-        self.call("CreateScene", sceneName=name)
+        self.ws.call("CreateScene", sceneName=name)
         self.add_colour(name, self.fresh_colour())
         return name
 
@@ -193,7 +190,7 @@ class RandomRun:
         m = self.model
         keep = m.fixed.get(m.collection) if m.mode.get(m.collection) == MODE_FIXED else None
         name = self.random.choice([s for s in self.scenes() if s != keep])
-        self.call("RemoveScene", sceneName=name)
+        self.ws.call("RemoveScene", sceneName=name)
         m.colours.pop((m.collection, name), None)
         return name
 
@@ -202,7 +199,7 @@ class RandomRun:
         old = self.random.choice(self.scenes())
         new = self.new_name()
         colour = self.colour(old)
-        self.call("SetSceneName", sceneName=old, newSceneName=new)
+        self.ws.call("SetSceneName", sceneName=old, newSceneName=new)
         m.colours[(m.collection, new)] = colour
         m.colours.pop((m.collection, old), None)
         if m.fixed.get(m.collection) == old:
@@ -242,8 +239,8 @@ class RandomRun:
 
     def try_arrows(self, arrows):
         order = self.scenes()
-        self.call("SetStudioModeEnabled", studioModeEnabled=False)
-        self.call("SetCurrentProgramScene", sceneName=order[1])
+        self.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        self.ws.call("SetCurrentProgramScene", sceneName=order[1])
         time.sleep(1)
         self.click(*arrows[0])
         if wait_until(lambda: self.scenes()[:2] == [order[1], order[0]], timeout=3):
@@ -254,21 +251,21 @@ class RandomRun:
 
     def op_program(self):
         name = self.random.choice(self.scenes())
-        self.call("SetCurrentProgramScene", sceneName=name)
+        self.ws.call("SetCurrentProgramScene", sceneName=name)
         return name
 
     def op_preview(self):
         name = self.random.choice(self.scenes())
-        self.call("SetCurrentPreviewScene", sceneName=name)
+        self.ws.call("SetCurrentPreviewScene", sceneName=name)
         return name
 
     def op_studio(self):
         on = not self.studio()
-        self.call("SetStudioModeEnabled", studioModeEnabled=on)
+        self.ws.call("SetStudioModeEnabled", studioModeEnabled=on)
         return "on" if on else "off"
 
     def current_collection(self):
-        return self.call("GetSceneCollectionList")["currentSceneCollectionName"]
+        return self.ws.call("GetSceneCollectionList")["currentSceneCollectionName"]
 
     def wait_collection(self, name):
         def switched():
@@ -286,7 +283,7 @@ class RandomRun:
     def op_switch_collection(self):
         m = self.model
         name = self.random.choice([c for c in m.collections if c != m.collection])
-        self.call("SetCurrentSceneCollection", sceneCollectionName=name)
+        self.ws.call("SetCurrentSceneCollection", sceneCollectionName=name)
         self.wait_collection(name)
         self.fill_fixed_scene()
         return name
@@ -294,7 +291,7 @@ class RandomRun:
     def op_create_collection(self):
         m = self.model
         name = "Random %d" % (len(m.collections) + 1)
-        self.call("CreateSceneCollection", sceneCollectionName=name)
+        self.ws.call("CreateSceneCollection", sceneCollectionName=name)
         self.wait_collection(name)
         m.collections.append(name)
         m.mode[name] = MODE_ALL
@@ -334,9 +331,7 @@ class RandomRun:
         m = self.model
         mode = m.mode.get(m.collection, MODE_ALL)
         studio = self.studio()
-        program = self.ws.program()
-        preview = self.ws.preview() if studio else None
-        scenes = self.scenes()
+        scenes, program, preview = self.ws.scenes()
         if mode == MODE_ALL:
             tiles = []
             for s in scenes:
@@ -426,7 +421,7 @@ class RandomRun:
         """After a restart the host has what it saved last: the run takes its
         collections, and the mode and fixed scene the module saved, from it."""
         m = self.model
-        m.collections = [c for c in self.call("GetSceneCollectionList")["sceneCollections"]]
+        m.collections = list(self.ws.call("GetSceneCollectionList")["sceneCollections"])
         m.collection = self.current_collection()
         for name in m.collections:
             saved = saved_collection(self.root, name) or {}
@@ -629,12 +624,10 @@ class WaylandRun(RandomRun, WaylandTest):
             # Right below the mode box, shown in the fixed-scene mode only.
             x, y = self.mode_box
             self.fixed_box = self.locate_box(x, [y + dy for dy in range(20, 60, 4)])
-        if not self.fixed_box or not self.popup(self.fixed_box):
-            self.check(False, "the fixed-scene box opens")
+        if not self.fixed_box:
+            self.check(False, "the fixed-scene box is found")
             return
-        time.sleep(0.4)
-        self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
-        time.sleep(1)
+        self.choose_in_box(self.fixed_box, "the fixed-scene box", index)
 
     def quit_host(self):
         return self.quit()

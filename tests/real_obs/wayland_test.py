@@ -150,11 +150,15 @@ class WaylandTest:
         return self.mode_box is not None
 
     def choose_mode(self, mode):
-        if not self.popup(self.mode_box):
-            self.check(False, "the mode box opens")
+        self.choose_in_box(self.mode_box, "the mode box", mode)
+
+    def choose_in_box(self, box, what, index):
+        """Opens the combo box at `box` and picks its entry `index` by keys."""
+        if not self.popup(box):
+            self.check(False, "%s opens" % what)
             return
         time.sleep(0.4)
-        self.desktop.keys(*(["Up"] * 4 + ["Down"] * mode + ["Return"]))
+        self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
         time.sleep(1)
 
     def quit(self):

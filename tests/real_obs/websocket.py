@@ -123,13 +123,19 @@ class ObsWebSocket:
     # plug-in builds a string from a null name in its worker thread, and the
     # uncaught exception ends the host.
 
+    def scenes(self):
+        """(the scenes' names in the host's list order, top first, the program
+        scene, the studio-mode preview scene), from one answer of the host; the
+        preview is None outside studio mode."""
+        listed = self.call("GetSceneList")
+        order = [s["sceneName"] for s in reversed(listed["scenes"])]
+        return order, listed.get("currentProgramSceneName"), listed.get("currentPreviewSceneName")
+
     def scene_order(self):
-        """The scenes' names in the host's list order, top first."""
-        return [s["sceneName"] for s in reversed(self.call("GetSceneList")["scenes"])]
+        return self.scenes()[0]
 
     def program(self):
-        return self.call("GetSceneList").get("currentProgramSceneName")
+        return self.scenes()[1]
 
     def preview(self):
-        """The studio-mode preview scene; None outside studio mode."""
-        return self.call("GetSceneList").get("currentPreviewSceneName")
+        return self.scenes()[2]
