@@ -571,7 +571,8 @@ class WaylandRun(RandomRun, WaylandTest):
         for colour in {c for (coll, s), c in self.model.colours.items() if c and coll == self.model.collection}:
             for left, top, right, bottom in picture.regions(colour, step=3):
                 w, h = right - left + 3, bottom - top + 3
-                if left < self.dock_right and w >= 40 and h >= 12:
+                # Wholly left of the dock's edge, as the X11 run's displays.
+                if left + w <= self.dock_right and w >= 40 and h >= 12:
                     found.append((left, top, w, h, colour))
         return sorted(found, key=lambda t: (t[1] // 20, t[0]))
 
@@ -586,19 +587,20 @@ class WaylandRun(RandomRun, WaylandTest):
         low in the window, where a press lands in the Sources list or on the
         splitter, never on a tile or in the canvas."""
         left = self.host_picture_left()
-        if left is None or left > width:
-            self.dock_right = width
-            return
+        # The host's picture starts right of the dock's edge, wherever the drag
+        # left it: the panel's pictures end left of it.
         self.dock_right = left - 4
+        if left > width:
+            return
         tiles = self.known_pictures()
         start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
         x0, y0, w, h = self.desktop.main_window()
         y = y0 + h * 3 // 4
-        self.dock_right = width
         for x in range(start, left - 4, 2):
             self.desktop.drag(x, y, width)
             if wait_until(lambda: (self.host_picture_left() or 0) > left + 40, timeout=1.5):
                 time.sleep(1)
+                self.dock_right = self.host_picture_left() - 4
                 return
         raise RuntimeError("the splitter right of the docks was not found")
 

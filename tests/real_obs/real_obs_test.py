@@ -969,11 +969,11 @@ class RealObsTest:
 
     def ctrl_wheel(self, panel, button, done):
         """Ctrl + one notch of the wheel over the first tile in view (button 4
-        away from the user, 5 towards) until `done` holds; a second try is
-        allowed (and reported), as for clicks: on a loaded machine the wheel
-        may reach the host before the held Ctrl has."""
+        away from the user, 5 towards) until `done` holds; up to two more tries
+        are allowed (and reported), as for clicks: on a loaded machine the
+        wheel may reach the host before the held Ctrl has."""
         d = self.desktop
-        for attempt in range(2):
+        for attempt in range(3):
             tiles = panel.tiles(d.shot())
             if not tiles:
                 return False
@@ -988,7 +988,7 @@ class RealObsTest:
                 d.xdotool("keyup", "ctrl")
             if wait_until(done, timeout=5):
                 if attempt:
-                    print("note: Ctrl + wheel needed a second notch", flush=True)
+                    print("note: Ctrl + wheel needed %d notches" % (attempt + 1), flush=True)
                 return True
         return False
 
