@@ -73,6 +73,11 @@ def near(a, b, tolerance=24):
     return a is not None and b is not None and all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def lit(colour):
+    """Whether a display has drawn a frame there: every scene of the test has a colour, none black."""
+    return colour is not None and not near(colour, (0, 0, 0), 16)
+
+
 class Desktop:
     """The X server as a user's screen, mouse and keyboard."""
 
@@ -95,6 +100,25 @@ class Desktop:
         for key in keys:
             self.xdotool("key", key)
             time.sleep(0.15)
+
+    def menu_keys(self, menu, *keys):
+        """Keys for a menu just opened at `menu` (x, y, w, h). A key sent before
+        the menu has the keyboard is lost: the first is sent again until the
+        menu shows a highlighted entry, then the rest follow."""
+        window = next((w[0] for w in self.top_levels() if geometry(w) == menu), None)
+        if window is None:
+            raise RuntimeError("the menu at %s is gone" % (menu,))
+
+        def drawn():
+            return Screenshot.grab(self.display, window).rgb
+
+        # The menu as first drawn: two pictures of it in a row agree.
+        unchosen = wait_until(lambda: (lambda a, b: a if a == b else None)(drawn(), drawn()), timeout=3)
+        for attempt in range(3):
+            self.keys(keys[0])
+            if wait_until(lambda: drawn() != unchosen, timeout=2):
+                break
+        self.keys(*keys[1:])
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "60", text)
@@ -153,12 +177,16 @@ class Desktop:
         ).stdout
         return "IsViewable" in out
 
+    def wait_closed(self, before, timeout=8.0):
+        """Waits until only the windows of `before` are shown again."""
+        ids = {b[0] for b in before}
+        return wait_until(lambda: {w[0] for w in self.top_levels()} <= ids, timeout=timeout)
+
     def close_popups(self, before):
         """Escape until only the windows of `before` are shown again."""
-        ids = {b[0] for b in before}
         for attempt in range(3):
             self.keys("Escape")
-            if wait_until(lambda: {w[0] for w in self.top_levels()} <= ids, timeout=3):
+            if self.wait_closed(before, timeout=3):
                 return
         raise RuntimeError("a popup did not close")
 
@@ -168,10 +196,15 @@ class Desktop:
             now = self.top_levels()
             extra = [w for w in now if w[0] not in {b[0] for b in before}]
             if extra:
-                wid, w, h, x, y = extra[0]
-                return int(x), int(y), int(w), int(h)
+                return geometry(extra[0])
             time.sleep(0.2)
         return None
+
+
+def geometry(top_level):
+    """(x, y, width, height) of a window of `Desktop.top_levels`."""
+    wid, w, h, x, y = top_level
+    return int(x), int(y), int(w), int(h)
 
 
 def same_client(window):
@@ -220,10 +253,24 @@ class ObsUnderTest:
         if main:
             self.desktop.xdotool("windowmove", main[0], 0, 0)
             self.desktop.xdotool("windowsize", main[0], 1280, 960)
-            time.sleep(1)
-        # The host is ready once its websocket answers; give the first frames time.
-        time.sleep(3)
+            wait_until(lambda: self.window_placed(1280, 960), timeout=5)
+        # Its websocket answers; it is ready once its own preview shows a frame.
+        wait_until(lambda: lit(self.host_preview_colour()), timeout=10)
         self.main_preview = None
+
+    def window_placed(self, width, height):
+        """Whether the main window has the size asked for, at the screen's top
+        left corner (below the window manager's title bar)."""
+        main = self.desktop.main_window()
+        return main is not None and main[2:4] == (width, height) and main[4] < 16 and main[5] < 64
+
+    def host_preview_colour(self):
+        """The colour in the middle of the host's own preview, its largest display."""
+        shown = self.desktop.displays()
+        if not shown:
+            return None
+        x, y, w, h = max(shown, key=lambda r: r[2] * r[3])
+        return sample(self.desktop.shot(), x + w // 2, y + h // 2)
 
     def host_order(self):
         return self.ws.scene_order()
@@ -255,8 +302,7 @@ class ObsUnderTest:
             d.close_popups(closed)
         else:
             d.keys(*(["Down"] * choose + ["Return"]))
-            wait_until(lambda: {w[0] for w in d.top_levels()} <= {c[0] for c in closed})
-        time.sleep(1)
+            d.wait_closed(closed)
         return submenu
 
     def quit(self):
@@ -269,10 +315,9 @@ class ObsUnderTest:
                 break
             before = d.top_levels()
             d.click(*self.test.menu_position(self.test.file_menu_position))
-            if d.new_popup(before):
-                # Keys sent before the menu has taken the keyboard are lost.
-                time.sleep(0.5)
-                d.keys("Up", "Return")
+            menu = d.new_popup(before)
+            if menu:
+                d.menu_keys(menu, "Up", "Return")
             status = self.process.wait_exit(20)
             if status is not None:
                 break
@@ -306,11 +351,33 @@ class Panel:
         shown = self.desktop.displays()
         if not shown:
             return []
-        right = self.obs.test.dock_right
-        if right is None:
-            host = max(shown, key=lambda r: r[2] * r[3])
-            right = host[0]
+        right = self.dock_edge(shown)
         return sorted([r for r in shown if r[0] + r[2] <= right], key=lambda r: (r[1], r[0]))
+
+    def host_displays(self):
+        """The host's own displays, right of the Scenes dock: one, or two in studio mode."""
+        shown = self.desktop.displays()
+        return [r for r in shown if r[0] >= self.dock_edge(shown)] if shown else []
+
+    def dock_edge(self, shown):
+        """The Scenes dock's right edge: where the test dragged it, or else the
+        left edge of the host's preview, the largest display."""
+        right = self.obs.test.dock_right
+        return right if right is not None else max(shown, key=lambda r: r[2] * r[3])[0]
+
+    def dock_picture(self):
+        """The screen left of the dock's edge."""
+        shown = self.desktop.displays()
+        picture = self.desktop.shot()
+        return picture.crop(0, 0, self.dock_edge(shown) if shown else picture.width, picture.height)
+
+    def showing(self):
+        """Whether the panel shows a picture: its first display has drawn a frame."""
+        displays = self.dock_displays()
+        if not displays:
+            return False
+        x, y, w, h = displays[0]
+        return lit(sample(self.desktop.shot(), x + w // 2, y + h // 2))
 
     def tiles(self, picture):
         """The grid's tiles in view: (x, y, w, h, colour) of each tile's
@@ -616,8 +683,10 @@ class RealObsTest:
         self.check(status == 0 or host_fault, "declining run: the host quits with status 0", "status %s" % status)
 
     def enter_live_view(self, obs):
+        """View > Scene List Mode > the live-preview entry; returns once the
+        panel shows a tile or its single preview."""
         submenu = obs.view_menu_submenu(choose=2)
-        time.sleep(2)
+        wait_until(Panel(obs).showing)
         return submenu
 
     def run_main(self):
@@ -662,10 +731,12 @@ class RealObsTest:
         # and after a scene is added and removed (the added one brings the
         # vertical scroll bar).
         columns = panel.columns()
+        dock = panel.dock_picture()
         self.add_scene(obs)
-        time.sleep(2)
+        wait_until(lambda: panel.dock_picture().rgb != dock.rgb)
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
-        time.sleep(2)
+        # Its tile gone, the grid is drawn as before, unless its columns changed.
+        wait_until(lambda: panel.dock_picture().rgb == dock.rgb)
         self.check(panel.columns() == columns, "the same number of columns after a scene is added and removed",
                    "%d before, %d after" % (columns, panel.columns()))
 
@@ -725,7 +796,7 @@ class RealObsTest:
         self.choose_fixed_scene(obs, panel, 3)
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
-        time.sleep(1.5)
+        self.wait_program_shown(obs, SCENES[0])
         self.check_single_preview(obs, panel, SCENES[3], "fixed scene: the panel shows the chosen scene")
         status = obs.quit()
         self.check_quit(obs, status, "main run")
@@ -827,12 +898,11 @@ class RealObsTest:
         d = self.desktop
         before = d.top_levels()
         d.click(*self.menu_position(self.docks_menu_position))
-        if not d.new_popup(before):
+        menu = d.new_popup(before)
+        if not menu:
             raise RuntimeError("the Docks menu did not open")
-        # Keys sent before the menu has taken the keyboard are lost.
-        time.sleep(0.5)
-        d.keys("Down", "Down", "Down", "Down", "Return")
-        wait_until(lambda: {w[0] for w in d.top_levels()} <= {b[0] for b in before})
+        d.menu_keys(menu, "Down", "Down", "Down", "Down", "Return")
+        d.wait_closed(before)
 
     def check_rename_updates(self, obs, panel):
         tiles = panel.tiles(self.desktop.shot())
@@ -869,21 +939,23 @@ class RealObsTest:
         return None
 
     def choose_mode(self, obs, panel, mode):
+        before = self.desktop.top_levels()
         if not self.open_box(self.mode_box_position):
             self.check(False, "the mode box opens")
             return
         self.desktop.keys(*(["Up"] * 4 + ["Down"] * mode + ["Return"]))
-        time.sleep(2)
+        self.desktop.wait_closed(before)
 
     def choose_fixed_scene(self, obs, panel, index):
         if not self.fixed_box_position and not self.locate_fixed_box():
             self.check(False, "the fixed-scene box is found")
             return
+        before = self.desktop.top_levels()
         if not self.open_box(self.fixed_box_position):
             self.check(False, "the fixed-scene box opens")
             return
         self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
-        time.sleep(2)
+        self.desktop.wait_closed(before)
 
     def single_preview_colour(self, panel):
         displays = wait_until(lambda: (lambda d: d if len(d) == 1 else None)(panel.dock_displays()))
@@ -898,6 +970,11 @@ class RealObsTest:
         colour = wait_until(lambda: (lambda c: c if near(c, scene[1]) else None)(self.single_preview_colour(panel)))
         colour = colour or self.single_preview_colour(panel)
         self.check(near(colour, scene[1]), what, "colour %s, want %s (%s)" % (colour, scene[1], scene[0]))
+
+    def wait_program_shown(self, obs, scene):
+        """Waits until the host's own preview (studio mode off) shows `scene`,
+        the program scene just set."""
+        wait_until(lambda: near(obs.host_preview_colour(), scene[1]))
 
     def check_single_modes(self, obs, panel):
         # Studio mode is on; the program and preview scenes differ.
@@ -924,15 +1001,15 @@ class RealObsTest:
 
     def check_f2(self, obs, panel):
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
-        time.sleep(1)
+        wait_until(lambda: len(panel.host_displays()) == 1)
         tiles = panel.tiles(self.desktop.shot())
         program = obs.program()
         t = tiles[obs.host_order().index(program)]
         # A click on the program tile puts the keyboard's focus in the dock.
         self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
-        time.sleep(1)
         self.desktop.keys("F2")
-        time.sleep(1.5)
+        # The host's list is back, its editor open on the scene's name.
+        wait_until(lambda: not panel.dock_displays())
         self.desktop.keys("ctrl+a")
         self.desktop.type_text("Fresh")
         self.desktop.keys("Return")
@@ -944,7 +1021,8 @@ class RealObsTest:
         if "Fresh" in order:
             obs.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
         self.enter_live_view(obs)
-        self.check(len(panel.dock_displays()) == len(SCENES), "the live-preview entry brings the panel back")
+        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)),
+                   "the live-preview entry brings the panel back")
 
     # --- the grid's own controls -----------------------------------------------
 
@@ -1003,9 +1081,8 @@ class RealObsTest:
         menu = d.new_popup(before)
         self.check(menu is not None, "a right-click on the grid opens the panel's menu")
         if menu:
-            time.sleep(0.5)
             # The tile size is the menu's last entry; its submenu opens on Small.
-            d.keys("Up", "Right", "Return")
+            d.menu_keys(menu, "Up", "Right", "Return")
             wait_until(lambda: panel.columns() != medium, timeout=5)
         small = panel.columns()
         d.shot("tile-size-small")
@@ -1022,7 +1099,6 @@ class RealObsTest:
         self.check(self.ctrl_wheel(panel, 5, lambda: panel.columns() == medium),
                    "Ctrl + wheel towards the user gives Medium back", "%d columns" % panel.columns())
         self.check("TileSize=Medium" in self.config.user_ini(), "Medium is stored for the next start")
-        time.sleep(1)
 
     def focus_strips(self, picture, tiles):
         """Per tile, the pixels between its preview and its state border,
@@ -1047,13 +1123,14 @@ class RealObsTest:
         baseline_shot = d.shot()
         baseline = self.focus_strips(baseline_shot, panel.tiles(baseline_shot))
         # A click on the mode box and Escape leave the keyboard on the box.
+        before = d.top_levels()
         if not self.open_box(self.mode_box_position):
             self.check(False, "the mode box opens")
             return
         d.keys("Escape")
-        time.sleep(0.5)
+        d.wait_closed(before)
         d.keys("Tab")
-        time.sleep(0.5)
+        wait_until(lambda: self.focused_tiles(baseline, panel) == [order.index(preview)], timeout=3)
         d.shot("keyboard-tab")
         self.check(self.focused_tiles(baseline, panel) == [order.index(preview)],
                    "Tab enters the grid on the preview tile, drawn with a frame of its own",
@@ -1065,20 +1142,20 @@ class RealObsTest:
 
         target = (order.index(preview) + 1) % len(order)
         d.keys("Home", *(["Right"] * target))
-        time.sleep(0.5)
+        wait_until(lambda: self.focused_tiles(baseline, panel) == [target], timeout=3)
         self.check(self.focused_tiles(baseline, panel) == [target], "the arrow keys move the frame in grid order",
                    "framed %s, want %d" % (self.focused_tiles(baseline, panel), target))
         d.keys("Return")
         self.check(wait_until(lambda: obs.preview() == order[target], timeout=5),
                    "Return on a tile puts its scene on preview", "preview %s" % obs.preview())
         d.keys("End")
-        time.sleep(0.5)
+        wait_until(lambda: self.focused_tiles(baseline, panel) == [len(order) - 1], timeout=3)
         d.shot("keyboard-end")
         d.keys("space")
         self.check(wait_until(lambda: obs.preview() == order[-1], timeout=5),
                    "End and space put the last scene on preview", "preview %s" % obs.preview())
         d.keys("Tab")
-        time.sleep(0.5)
+        wait_until(lambda: self.focused_tiles(baseline, panel) == [], timeout=3)
         framed = self.focused_tiles(baseline, panel)
         self.check(framed == [], "Tab leaves the grid", "framed %s" % framed)
 
@@ -1108,6 +1185,7 @@ class RealObsTest:
                        "program %s" % obs.program())
         else:
             wait_until(lambda: obs.preview() == target, timeout=6)
+            # Nothing more must happen: the double-click's second press may not go to program.
             time.sleep(1.5)
             self.desktop.shot("double-click-no-transition")
             self.check(obs.preview() == target and obs.program() == SCENES[0][0],
@@ -1125,10 +1203,11 @@ class RealObsTest:
         self.check(len(displays) == 1, "after a restart the panel is back, in a single-preview mode",
                    "%d displays" % len(displays))
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
-        time.sleep(1.5)
+        self.wait_program_shown(obs, SCENES[0])
         self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")
         self.choose_mode(obs, panel, MODE_ALL)
-        self.check(len(panel.dock_displays()) == len(SCENES), "all scenes again after the restart")
+        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)),
+                   "all scenes again after the restart")
         self.check_double_click(obs, panel, transition=True)
         status = obs.quit()
         self.check_quit(obs, status, "restart")

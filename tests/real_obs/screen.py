@@ -14,10 +14,13 @@ class Screenshot:
         self.rgb = rgb  # bytes, 3 per pixel, row by row
 
     @classmethod
-    def grab(cls, display):
+    def grab(cls, display, window=None):
+        """The whole screen, or one window's own contents: the host's popup
+        menus show black in the picture of the whole screen."""
+        which = ["-id", str(window)] if window else ["-root"]
         # xwd fails now and then when a window goes while it reads the screen.
         for attempt in range(3):
-            done = subprocess.run(["xwd", "-root", "-silent", "-display", display], capture_output=True)
+            done = subprocess.run(["xwd"] + which + ["-silent", "-display", display], capture_output=True)
             if done.returncode == 0:
                 break
             time.sleep(0.3)
