@@ -938,24 +938,25 @@ class RealObsTest:
                 return popup
         return None
 
-    def choose_mode(self, obs, panel, mode):
+    def choose_in_box(self, position, what, entries, index):
+        """Opens one of the panel's boxes and chooses its entry `index` with
+        the keyboard (up past its `entries` first); returns once its list has
+        closed."""
         before = self.desktop.top_levels()
-        if not self.open_box(self.mode_box_position):
-            self.check(False, "the mode box opens")
+        if not self.open_box(position):
+            self.check(False, "the %s opens" % what)
             return
-        self.desktop.keys(*(["Up"] * 4 + ["Down"] * mode + ["Return"]))
+        self.desktop.keys(*(["Up"] * entries + ["Down"] * index + ["Return"]))
         self.desktop.wait_closed(before)
+
+    def choose_mode(self, obs, panel, mode):
+        self.choose_in_box(self.mode_box_position, "mode box", 4, mode)
 
     def choose_fixed_scene(self, obs, panel, index):
         if not self.fixed_box_position and not self.locate_fixed_box():
             self.check(False, "the fixed-scene box is found")
             return
-        before = self.desktop.top_levels()
-        if not self.open_box(self.fixed_box_position):
-            self.check(False, "the fixed-scene box opens")
-            return
-        self.desktop.keys(*(["Up"] * 8 + ["Down"] * index + ["Return"]))
-        self.desktop.wait_closed(before)
+        self.choose_in_box(self.fixed_box_position, "fixed-scene box", 8, index)
 
     def single_preview_colour(self, panel):
         displays = wait_until(lambda: (lambda d: d if len(d) == 1 else None)(panel.dock_displays()))
