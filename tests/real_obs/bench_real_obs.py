@@ -108,25 +108,21 @@ class Bench(RealObsTest):
         as far right as the host lets it go, as a user does; with the list
         shown, to the same place."""
         d = self.desktop
-
-        def host_preview():
-            return max(d.displays(), key=lambda r: r[2] * r[3])
-
         # The whole screen first, so that the widened dock shows every tile.
-        narrow = host_preview()
+        narrow = d.host_preview()
         d.xdotool("windowsize", "--sync", d.main_window()[0], *SCREEN)
-        wait_until(lambda: host_preview()[2] > narrow[2])
-        x = host_preview()[0]
+        wait_until(lambda: d.host_preview()[2] > narrow[2])
+        x = d.host_preview()[0]
         self.dock_right = None
         # A drag that starts while the host still lays its window out misses the splitter.
         for attempt in range(3):
             self.drag_dock_edge(WIDE_DOCK)
-            if wait_until(lambda: host_preview()[0] > x + 300, timeout=4):
+            if wait_until(lambda: d.host_preview()[0] > x + 300, timeout=4):
                 break
         else:
             d.shot("widen-failed")
             raise RuntimeError("the dock was not widened")
-        self.dock_right = host_preview()[0]
+        self.dock_right = d.host_preview()[0]
 
     def measure_one(self, state, round_number):
         """One run of a state. OBS Studio 32.2 itself sometimes ends at exit

@@ -112,8 +112,12 @@ class Desktop:
         def drawn():
             return Screenshot.grab(self.display, window).rgb
 
+        def settled():
+            first = drawn()
+            return first if first == drawn() else None
+
         # The menu as first drawn: two pictures of it in a row agree.
-        unchosen = wait_until(lambda: (lambda a, b: a if a == b else None)(drawn(), drawn()), timeout=3)
+        unchosen = wait_until(settled, timeout=3)
         for attempt in range(3):
             self.keys(keys[0])
             if wait_until(lambda: drawn() != unchosen, timeout=2):
@@ -170,6 +174,12 @@ class Desktop:
             for wid, name, w, h, x, y in self.windows()
             if name == "(has no name)" and w > 8 and client(wid) and self.viewable(wid)
         ]
+
+    def host_preview(self, shown=None):
+        """The host's own preview, the largest of the displays `shown` (all
+        shown now by default), or None."""
+        shown = self.displays() if shown is None else shown
+        return max(shown, key=lambda r: r[2] * r[3]) if shown else None
 
     def viewable(self, window):
         out = subprocess.run(
@@ -266,10 +276,10 @@ class ObsUnderTest:
 
     def host_preview_colour(self):
         """The colour in the middle of the host's own preview, its largest display."""
-        shown = self.desktop.displays()
-        if not shown:
+        host = self.desktop.host_preview()
+        if not host:
             return None
-        x, y, w, h = max(shown, key=lambda r: r[2] * r[3])
+        x, y, w, h = host
         return sample(self.desktop.shot(), x + w // 2, y + h // 2)
 
     def host_order(self):
@@ -363,7 +373,7 @@ class Panel:
         """The Scenes dock's right edge: where the test dragged it, or else the
         left edge of the host's preview, the largest display."""
         right = self.obs.test.dock_right
-        return right if right is not None else max(shown, key=lambda r: r[2] * r[3])[0]
+        return right if right is not None else self.desktop.host_preview(shown)[0]
 
     def dock_picture(self):
         """The screen left of the dock's edge."""
@@ -814,8 +824,7 @@ class RealObsTest:
     def drag_dock_edge(self, width):
         """Drags the splitter between the Scenes dock and the host's preview
         to `width`, as a hand does."""
-        shown = self.desktop.displays()
-        host = max(shown, key=lambda r: r[2] * r[3])
+        host = self.desktop.host_preview()
         # The splitter runs just left of the frame around the host's preview.
         x, y = host[0] - 7, host[1] + host[3] // 2
         self.desktop.xdotool("mousemove", x, y, "mousedown", 1)
