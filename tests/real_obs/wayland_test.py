@@ -243,13 +243,21 @@ class WaylandTest:
         self.check(left <= own, "no source is left at exit but the host's own", "left %s" % sorted(left))
         self.check(status == 0 or (left and left <= own), "the host quits with status 0", "status %s" % status)
 
-    def check_marks(self, what):
+    def marks(self):
+        """(scene, mark wanted, mark shown) of each tile in view."""
         picture = self.desktop.shot()
         program = self.program()
-        for t in self.tiles(picture):
-            want = "program" if t[4] == program else None
-            got = Panel.mark(None, picture, t)
-            self.check(got == want, "%s: tile %s is marked %s" % (what, t[4], want or "neither"), "got %s" % got)
+        return [(t[4], "program" if t[4] == program else None, Panel.mark(None, picture, t))
+                for t in self.tiles(picture)]
+
+    def check_marks(self, what):
+        # The panel redraws its marks a moment after the host has switched.
+        def settled():
+            marks = self.marks()
+            return marks if all(want == got for _, want, got in marks) else None
+
+        for scene, want, got in wait_until(settled, timeout=5) or self.marks():
+            self.check(got == want, "%s: tile %s is marked %s" % (what, scene, want or "neither"), "got %s" % got)
 
     def scroll_to_next(self, first):
         """Scrolls the grid a notch at a time until a tile other than `first`
