@@ -21,7 +21,16 @@ elseif(NOT VANTELO_SANITIZE STREQUAL "")
 endif()
 
 if(_sanitize_flags)
-  add_compile_options(${_sanitize_flags} -fno-omit-frame-pointer)
+  # A report needs the stack's files and lines, not its variables: line tables
+  # and -O1, as the sanitizers' own documentation advises, compile several times
+  # faster than RelWithDebInfo's -O2 -g under UndefinedBehaviorSanitizer. Later
+  # options win, so these replace the build type's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(_sanitize_debug -gline-tables-only)
+  else()
+    set(_sanitize_debug -g1)
+  endif()
+  add_compile_options(${_sanitize_flags} -fno-omit-frame-pointer -O1 ${_sanitize_debug})
   add_link_options(${_sanitize_flags})
   message(STATUS "Sanitizer build: ${VANTELO_SANITIZE}")
   # The runtime options and suppression files, compiled into each test program.

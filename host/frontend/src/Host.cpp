@@ -18,10 +18,6 @@
 
 #include <util/base.h>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -92,6 +88,7 @@ struct Host::Impl {
 
 Host::Host(HostOptions options) : d(new Impl(std::move(options)))
 {
+	frontend::openUiWorkQueue();
 	currentHost = this;
 }
 
@@ -110,39 +107,15 @@ Host *Host::current()
 
 namespace {
 
-// Qt orders a posted call after everything its poster did before posting (the
-// event queue's lock), but Qt is not built with ThreadSanitizer, which cannot
-// see that lock: the thread build is told of the same order here.
-#if defined(__SANITIZE_THREAD__)
-char postOrder;
-void threadSanitizerRelease()
-{
-	__tsan_release(&postOrder);
-}
-void threadSanitizerAcquire()
-{
-	__tsan_acquire(&postOrder);
-}
-#else
-void threadSanitizerRelease() {}
-void threadSanitizerAcquire() {}
-#endif
-
 // Runs `work` later on the UI thread, if this run of this host is still going
-// then. Safe from any thread: the post goes to the application object, which
-// outlives every host.
+// then. Safe from any thread.
 template <typename Work> void postToHost(uint64_t generation, Work work)
 {
-	threadSanitizerRelease();
-	QMetaObject::invokeMethod(
-		QCoreApplication::instance(),
-		[generation, work]() {
-			threadSanitizerAcquire();
-			Host *host = Host::current();
-			if (host && host->running() && host->generation() == generation)
-				work(*host);
-		},
-		Qt::QueuedConnection);
+	frontend::postToUiThread([generation, work]() {
+		Host *host = Host::current();
+		if (host && host->running() && host->generation() == generation)
+			work(*host);
+	});
 }
 
 } // namespace
