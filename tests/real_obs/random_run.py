@@ -568,8 +568,10 @@ class WaylandRun(RandomRun, WaylandTest):
         row by row."""
         picture = picture or self.desktop.shot()
         found = []
-        for colour in {c for (coll, s), c in self.model.colours.items() if c and coll == self.model.collection}:
-            for left, top, right, bottom in picture.regions(colour, step=3):
+        colours = {c for (coll, s), c in self.model.colours.items() if c and coll == self.model.collection}
+        regions = picture.regions_of(colours, step=3)
+        for colour in colours:
+            for left, top, right, bottom in regions[tuple(colour)]:
                 w, h = right - left + 3, bottom - top + 3
                 # Wholly left of the dock's edge, as the X11 run's displays.
                 if left + w <= self.dock_right and w >= 40 and h >= 12:

@@ -73,10 +73,35 @@ class Screenshot:
     def regions(self, colour, tolerance=12, step=2):
         """Bounding boxes (left, top, right, bottom) of the connected areas of
         one colour, sampled on a grid of `step` pixels."""
-        w, h = self.width, self.height
-        near = lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
-        cols, rows = range(0, w, step), range(0, h, step)
-        hits = {(x, y) for y in rows for x in cols if near(self.pixel(x, y))}
+        return self.regions_of([colour], tolerance, step)[tuple(colour)]
+
+    def regions_of(self, colours, tolerance=12, step=2):
+        """regions() of several colours from one pass over the picture, as
+        {colour: boxes}. A picture holds few distinct values, so each is
+        compared with the colours once."""
+        colours = [tuple(c) for c in colours]
+        matches = {}
+
+        def matching(p):
+            found = matches.get(p)
+            if found is None:
+                found = matches[p] = tuple(
+                    i for i, c in enumerate(colours) if all(abs(a - b) <= tolerance for a, b in zip(p, c)))
+            return found
+
+        hits = [set() for _ in colours]
+        w, stride = self.width, 3 * step
+        for y in range(0, self.height, step):
+            row = self.rgb[y * w * 3 : (y + 1) * w * 3]
+            for i, p in enumerate(zip(row[0::stride], row[1::stride], row[2::stride])):
+                found = matches.get(p)
+                for c in matching(p) if found is None else found:
+                    hits[c].add((i * step, y))
+        return {colour: self._boxes(found, step) for colour, found in zip(colours, hits)}
+
+    @staticmethod
+    def _boxes(hits, step):
+        """The bounding boxes of the 4-connected groups of grid points in `hits`."""
         boxes = []
         while hits:
             start = hits.pop()

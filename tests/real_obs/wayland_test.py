@@ -46,8 +46,9 @@ class WaylandTest:
         than a tile."""
         picture = picture or self.desktop.shot()
         found = []
+        regions = picture.regions_of(self.colours.values(), step=3)
         for name, colour in self.colours.items():
-            for left, top, right, bottom in picture.regions(colour, step=3):
+            for left, top, right, bottom in regions[tuple(colour)]:
                 w, h = right - left + 3, bottom - top + 3
                 if left < self.dock_right and 40 <= w <= 460 and h >= 12:
                     found.append((left, top, w, h, name))
