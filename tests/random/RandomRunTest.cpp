@@ -178,8 +178,8 @@ protected:
 	std::string newName()
 	{
 		static const char *const shapes[] = {"Scene %d", "Cam \xC3\xA9 %d", "%d",
-						     "A very long scene name number %d "
-						     "that will not fit on a tile"};
+						     ("A very long scene name number %d "
+						      "that will not fit on a tile")};
 		char name[128];
 		std::snprintf(name, sizeof(name), shapes[pick(4)], ++names);
 		return name;

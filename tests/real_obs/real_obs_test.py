@@ -19,7 +19,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
-from screen import Screenshot  # noqa: E402
+from screen import Screenshot, read_windows  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
 SCENES = [
@@ -135,9 +135,7 @@ class Desktop:
 
     def windows(self):
         """Every window as (id, name, width, height, x, y), absolute positions."""
-        out = subprocess.run(
-            ["xwininfo", "-root", "-tree", "-display", self.display], check=True, capture_output=True, text=True
-        ).stdout
+        out = read_windows(["xwininfo", "-root", "-tree"], self.display).decode()
         found = []
         for m in re.finditer(r"^\s+(0x[0-9a-f]+) (.*?):? (?:\(.*\))?\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)",
                              out, re.M):

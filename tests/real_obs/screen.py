@@ -7,6 +7,20 @@ import time
 import zlib
 
 
+def read_windows(command, display):
+    """The output of an X client that reads windows (xwd, xwininfo). Such a
+    client fails with an X error (BadWindow, BadMatch) when a window it reads
+    goes meanwhile, as the host's short-lived windows do; then the read is
+    made again."""
+    for attempt in range(5):
+        done = subprocess.run(command + ["-display", display], capture_output=True)
+        if done.returncode == 0 or b"X Error" not in done.stderr:
+            break
+        time.sleep(0.2)
+    done.check_returncode()
+    return done.stdout
+
+
 class Screenshot:
     def __init__(self, width, height, rgb):
         self.width = width
@@ -18,14 +32,7 @@ class Screenshot:
         """The whole screen, or one window's own contents: the host's popup
         menus show black in the picture of the whole screen."""
         which = ["-id", str(window)] if window else ["-root"]
-        # xwd fails now and then when a window goes while it reads the screen.
-        for attempt in range(3):
-            done = subprocess.run(["xwd"] + which + ["-silent", "-display", display], capture_output=True)
-            if done.returncode == 0:
-                break
-            time.sleep(0.3)
-        done.check_returncode()
-        raw = done.stdout
+        raw = read_windows(["xwd"] + which + ["-silent"], display)
         fields = struct.unpack(">25I", raw[:100])
         header_size, width, height = fields[0], fields[4], fields[5]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
