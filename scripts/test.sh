@@ -189,7 +189,8 @@ finish_suite real
 
 echo
 echo "==== Slowest tests ===="
-cat "$results"/*.times 2>/dev/null | sort -rn | head -n 10 | awk '{ printf "%8.1f s  %s %s\n", $1, $2, $3 }'
+# awk rather than head: head's early exit would fail the pipe.
+cat "$results"/*.times 2>/dev/null | sort -rn | awk 'NR <= 10 { printf "%8.1f s  %s %s\n", $1, $2, $3 }'
 echo
 echo "==== Summary: $((SECONDS - all_start)) s in all ===="
 failed=()
