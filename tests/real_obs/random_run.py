@@ -552,16 +552,23 @@ class WaylandRun(RandomRun, WaylandTest):
             self.shot("no-mode-box")
             raise RuntimeError("the mode box was not found above %s" % (self.known_pictures(),))
 
-    def settled_pictures(self):
-        """The dock's pictures once two screenshots in a row agree."""
+    @staticmethod
+    def settled(read):
+        """What `read` gives once two readings half a second apart agree (its
+        last reading after five seconds): a host still laying out its window,
+        slow under load, gives passing values."""
         last = None
         for _ in range(10):
-            now = self.known_pictures()
+            now = read()
             if now and now == last:
                 return now
             last = now
             time.sleep(0.5)
-        return last or [(0, 0, 0, 0, None)]
+        return last
+
+    def settled_pictures(self):
+        """The dock's pictures once two screenshots in a row agree."""
+        return self.settled(self.known_pictures) or [(0, 0, 0, 0, None)]
 
     def known_pictures(self, picture=None):
         """Pictures of the known colours in the dock, as (x, y, w, h, colour),
@@ -583,17 +590,21 @@ class WaylandRun(RandomRun, WaylandTest):
         regions = self.desktop.shot().regions(self.colour(self.ws.program()), step=3)
         return max(regions, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))[0] if regions else None
 
-    def widen_dock(self, width=470):
+    def widen_dock(self, width=470, tries=3):
         """Drags the splitter right of the docks to `width`. Its place is found
         by trying, between the first tile's right edge and the host's canvas,
         low in the window, where a press lands in the Sources list or on the
         splitter, never on a tile or in the canvas."""
-        left = self.host_picture_left()
+        # Read once the window is laid out: a picture still moving could put
+        # the edge right of `width` and leave the dock narrow.
+        left = self.settled(self.host_picture_left)
         # The host's picture starts right of the dock's edge, wherever the drag
         # left it: the panel's pictures end left of it.
         self.dock_right = left - 4
-        if left > width:
+        if left > width - 20:
             return
+        if tries == 0:
+            raise RuntimeError("the dock did not widen to %d px (the host's picture starts at %d)" % (width, left))
         tiles = self.known_pictures()
         start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
         x0, y0, w, h = self.desktop.main_window()
@@ -601,8 +612,9 @@ class WaylandRun(RandomRun, WaylandTest):
         for x in range(start, left - 4, 2):
             self.desktop.drag(x, y, width)
             if wait_until(lambda: (self.host_picture_left() or 0) > left + 40, timeout=1.5):
-                time.sleep(1)
-                self.dock_right = self.host_picture_left() - 4
+                # Under load the splitter can stop short of where the drag let
+                # go; then the dock holds fewer tiles than the run expects.
+                self.widen_dock(width, tries - 1)
                 return
         raise RuntimeError("the splitter right of the docks was not found")
 
