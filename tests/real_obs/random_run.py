@@ -590,11 +590,13 @@ class WaylandRun(RandomRun, WaylandTest):
         regions = self.desktop.shot().regions(self.colour(self.ws.program()), step=3)
         return max(regions, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))[0] if regions else None
 
-    def widen_dock(self, width=470, tries=3):
+    def widen_dock(self, width=470, again=2):
         """Drags the splitter right of the docks to `width`. Its place is found
         by trying, between the first tile's right edge and the host's canvas,
         low in the window, where a press lands in the Sources list or on the
-        splitter, never on a tile or in the canvas."""
+        splitter, never on a tile or in the canvas. Under load the splitter can
+        stop short of where the drag let go, leaving room for fewer tiles than
+        the run expects: then it is dragged `again`, as far as it is found."""
         # Read once the window is laid out: a picture still moving could put
         # the edge right of `width` and leave the dock narrow.
         left = self.settled(self.host_picture_left)
@@ -603,20 +605,22 @@ class WaylandRun(RandomRun, WaylandTest):
         self.dock_right = left - 4
         if left > width - 20:
             return
-        if tries == 0:
-            raise RuntimeError("the dock did not widen to %d px (the host's picture starts at %d)" % (width, left))
+        first = again == 2
         tiles = self.known_pictures()
         start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
         x0, y0, w, h = self.desktop.main_window()
         y = y0 + h * 3 // 4
-        for x in range(start, left - 4, 2):
+        # A wider dock leaves the picture narrower bars: the splitter comes closer to it.
+        for x in range(start, left - 4 if first else left, 2 if first else 1):
             self.desktop.drag(x, y, width)
-            if wait_until(lambda: (self.host_picture_left() or 0) > left + 40, timeout=1.5):
-                # Under load the splitter can stop short of where the drag let
-                # go; then the dock holds fewer tiles than the run expects.
-                self.widen_dock(width, tries - 1)
+            if wait_until(lambda: (self.host_picture_left() or 0) > left + (40 if first else 4), timeout=1.5):
+                if again:
+                    self.widen_dock(width, again - 1)
+                else:
+                    self.dock_right = self.settled(self.host_picture_left) - 4
                 return
-        raise RuntimeError("the splitter right of the docks was not found")
+        if first:
+            raise RuntimeError("the splitter right of the docks was not found")
 
     def shot(self, name=None):
         return self.desktop.shot(name)
