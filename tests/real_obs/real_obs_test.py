@@ -1143,10 +1143,21 @@ class RealObsTest:
         self.check(self.focused_tiles(baseline, panel) == [order.index(preview)],
                    "Tab enters the grid on the preview tile, drawn with a frame of its own",
                    "framed %s, preview at %d" % (self.focused_tiles(baseline, panel), order.index(preview)))
-        marks_shot = d.shot()
-        tiles = panel.tiles(marks_shot)
-        self.check([panel.mark(marks_shot, t) for t in tiles] == [panel.mark(baseline_shot, t) for t in tiles],
-                   "the keyboard's frame leaves the program and preview marks as they are")
+
+        seen = []
+
+        def marks_kept():
+            """Whether every tile in view shows the mark it had before; both lists kept in `seen`."""
+            shot = d.shot()
+            tiles = panel.tiles(shot)
+            seen[:] = [[panel.mark(shot, t) for t in tiles], [panel.mark(baseline_shot, t) for t in tiles]]
+            return seen[0] == seen[1]
+
+        # Where the mode box's list lay, the host repaints the tiles' frames in
+        # its own time: under load the first shot can still miss a mark there.
+        self.check(wait_until(marks_kept, timeout=3),
+                   "the keyboard's frame leaves the program and preview marks as they are",
+                   "marks %s, before %s" % tuple(seen))
 
         target = (order.index(preview) + 1) % len(order)
         d.keys("Home", *(["Right"] * target))
