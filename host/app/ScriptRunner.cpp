@@ -523,14 +523,19 @@ bool ScriptRunner::frame(const QStringList &words)
 	const std::optional<int> count = words.isEmpty() ? std::optional<int>(1) : number(words[0]);
 	if (!count || *count < 1)
 		return fail(QStringLiteral("the count is a positive number"));
-	for (int i = 0; i < *count; ++i) {
+	advanceFrames(*count);
+	host.presentFrames();
+	return true;
+}
+
+void ScriptRunner::advanceFrames(int count)
+{
+	for (int i = 0; i < count; ++i) {
 		if (standin::graphicsRunning())
 			standin::waitFrames(1);
 		else
 			standin::renderFrame();
 	}
-	host.presentFrames();
-	return true;
 }
 
 bool ScriptRunner::screenshot(const QStringList &words)
@@ -550,6 +555,10 @@ bool ScriptRunner::screenshot(const QStringList &words)
 bool ScriptRunner::dump(const QStringList &words)
 {
 	const QString file = path(words[0]);
+	// The tiles' pictures start and stop with a frame and reach the tiles a
+	// frame after they are drawn: the dump shows the state they settle in.
+	advanceFrames(2);
+	settle();
 	const QByteArray json = QJsonDocument(StateDump::capture(host)).toJson(QJsonDocument::Indented);
 	return writeFile(file, json) ? true : fail(QStringLiteral("could not write %1").arg(file));
 }

@@ -61,6 +61,7 @@ private:
 	bool save(const QStringList &words);
 	bool wait(const QStringList &words);
 	bool frame(const QStringList &words);
+	void advanceFrames(int count);
 	bool screenshot(const QStringList &words);
 	bool dump(const QStringList &words);
 	bool quit(const QStringList &words);

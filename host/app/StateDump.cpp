@@ -177,6 +177,18 @@ QJsonObject displays(long framesPresented)
 		{"framesPresented", qint64(framesPresented)}};
 }
 
+// The pictures the plug-in draws off screen: one texture render each.
+QJsonObject offscreen()
+{
+	QJsonArray renders;
+	for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
+		renders.append(QJsonObject{{"width", qint64(info.width)},
+					   {"height", qint64(info.height)},
+					   {"framesDrawn", qint64(info.framesDrawn)},
+					   {"scene", QString::fromStdString(info.lastDraw.sourceName)}});
+	return QJsonObject{{"count", renders.size()}, {"list", renders}};
+}
+
 QJsonValue savedModuleData(standin::Host &host)
 {
 	const std::string json = host.savedModuleData(host.currentCollection(), "vantelo");
@@ -223,6 +235,7 @@ QJsonObject capture(standin::Host &host)
 	dump["panel"] = panel(probe);
 	dump["tiles"] = tiles(host, probe);
 	dump["displays"] = displays(host.framesPresented());
+	dump["offscreen"] = offscreen();
 	dump["savedModuleData"] = savedModuleData(host);
 	dump["preference"] = preference(host);
 	if (QMainWindow *window = host.mainWindow())

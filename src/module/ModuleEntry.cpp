@@ -7,6 +7,7 @@
 
 #include "dock/Vantelo.hpp"
 #include "panel/ScenePanel.hpp"
+#include "preview/OffscreenRenderer.hpp"
 
 #include <obs-frontend-api.h>
 #include <obs-module.h>
@@ -115,4 +116,6 @@ void teardownPlugin()
 		if (dockInstance)
 			delete dockInstance.data();
 	}
+	// Every tile has stopped drawing by now; what the renderer still holds goes.
+	OffscreenRenderer::shutdown();
 }

@@ -1,7 +1,9 @@
 #include "preview/PreviewSurface.hpp"
 #include "preview/NativeWindowFollower.hpp"
+#include "preview/OffscreenRenderer.hpp"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -16,8 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr uint32_t backgroundColor = 0xff181818;
 
 // The host's description of a native window, filled as the host's own Qt
 // displays fill it. False when the platform gives nothing the host's graphics
@@ -55,16 +55,22 @@ bool describeWindow(QWindow *window, gs_window &description)
 
 } // namespace
 
-PreviewSurface::PreviewSurface(QWidget *parent) : QWidget(parent)
+PreviewSurface::PreviewSurface(QWidget *parent, Picture picture)
+	: QWidget(parent),
+	  offscreen(picture == Picture::Offscreen)
 {
-	// The host paints the native window; Qt must never touch it.
-	setAttribute(Qt::WA_PaintOnScreen);
+	// The host paints a display's native window; Qt must never touch it. An
+	// offscreen picture Qt paints itself, over every pixel.
+	if (!offscreen)
+		setAttribute(Qt::WA_PaintOnScreen);
 	setAttribute(Qt::WA_NoSystemBackground);
 	setAttribute(Qt::WA_OpaquePaintEvent);
-	// Only this widget gets a native window: its ancestors (the host's Scenes
-	// panel among them) stay plain widgets, as above the host's own displays.
-	setAttribute(Qt::WA_DontCreateNativeAncestors);
-	setAttribute(Qt::WA_NativeWindow);
+	if (!offscreen) {
+		// Only this widget gets a native window: its ancestors (the host's Scenes
+		// panel among them) stay plain widgets, as above the host's own displays.
+		setAttribute(Qt::WA_DontCreateNativeAncestors);
+		setAttribute(Qt::WA_NativeWindow);
+	}
 	setMinimumSize(160, 90);
 	setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -77,7 +83,7 @@ PreviewSurface::~PreviewSurface()
 
 QPaintEngine *PreviewSurface::paintEngine() const
 {
-	return nullptr;
+	return offscreen ? QWidget::paintEngine() : nullptr;
 }
 
 QSize PreviewSurface::displaySize(const QSize &widgetSize) const
@@ -89,7 +95,7 @@ QSize PreviewSurface::displaySize(const QSize &widgetSize) const
 
 void PreviewSurface::createDisplay()
 {
-	if (closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
+	if (offscreen || closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
 		return;
 
 	winId(); // makes the native window
@@ -119,7 +125,24 @@ void PreviewSurface::destroyDisplay()
 		obs_display_remove_draw_callback(display, drawCallback, this);
 		display = nullptr; // destroys it
 	}
+	updateOffscreen();
 	setSource(nullptr, false);
+}
+
+void PreviewSurface::updateOffscreen()
+{
+	if (!offscreen)
+		return;
+	if (!closing && displayEnabled && exposed && isVisible() && width() > 0 && height() > 0)
+		OffscreenRenderer::attach(this, displaySize(size()));
+	else
+		OffscreenRenderer::detach(this);
+}
+
+void PreviewSurface::showPicture(QImage newPicture)
+{
+	picture = std::move(newPicture);
+	update();
 }
 
 void PreviewSurface::setDisplayEnabled(bool enabled)
@@ -132,6 +155,7 @@ void PreviewSurface::setDisplayEnabled(bool enabled)
 		createDisplay();
 	if (display)
 		obs_display_set_enabled(display, enabled && isVisible());
+	updateOffscreen();
 	updateShowing();
 }
 
@@ -187,7 +211,17 @@ void PreviewSurface::updateShowing()
 
 void PreviewSurface::paintEvent(QPaintEvent *)
 {
-	createDisplay();
+	if (!offscreen) {
+		createDisplay();
+		return;
+	}
+	// Until the first picture comes, the background; a picture of the size
+	// before a resize is stretched until the next one comes.
+	QPainter painter(this);
+	if (picture.isNull())
+		painter.fillRect(rect(), QColor::fromRgba(backgroundColor));
+	else
+		painter.drawImage(QRectF(rect()), picture);
 }
 
 void PreviewSurface::resizeDisplay()
@@ -203,6 +237,7 @@ void PreviewSurface::resizeEvent(QResizeEvent *event)
 	QWidget::resizeEvent(event);
 	createDisplay();
 	resizeDisplay();
+	updateOffscreen();
 }
 
 // A move to a screen of another scale factor changes the size in pixels but
@@ -216,6 +251,7 @@ bool PreviewSurface::event(QEvent *event)
 	case QEvent::DevicePixelRatioChange:
 #endif
 		resizeDisplay();
+		updateOffscreen();
 		break;
 	default:
 		break;
@@ -225,18 +261,22 @@ bool PreviewSurface::event(QEvent *event)
 
 void PreviewSurface::showEvent(QShowEvent *event)
 {
+	exposed = true;
 	QWidget::showEvent(event);
 	createDisplay();
 	updateShowing();
 	if (display)
 		obs_display_set_enabled(display, displayEnabled);
+	updateOffscreen();
 }
 
 void PreviewSurface::hideEvent(QHideEvent *event)
 {
 	if (display)
 		obs_display_set_enabled(display, false);
+	exposed = false;
 	QWidget::hideEvent(event);
+	updateOffscreen();
 	// No longer visible, so the showing reference goes.
 	updateShowing();
 }
@@ -250,23 +290,28 @@ void PreviewSurface::mouseReleaseEvent(QMouseEvent *event)
 
 /* ---- Rendering (graphics thread) ------------------------------------------ */
 
+OBSSourceAutoRelease PreviewSurface::drawnSource(bool &program)
+{
+	std::lock_guard<std::mutex> lock(sourceMutex);
+	program = renderProgram;
+	return obs_source_get_ref(source);
+}
+
+// Only a reference and the flag are taken under the lock; the frame is drawn on
+// this reference even if the surface is rebound meanwhile. It is released
+// last, after the graphics state is restored.
 void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
 {
-	auto *surface = static_cast<PreviewSurface *>(data);
-
-	// Only a reference and the flag are taken under the lock; the frame is
-	// drawn on this reference even if the surface is rebound meanwhile. It is
-	// released last, after the graphics state is restored.
-	OBSSourceAutoRelease drawn;
 	bool program;
-	{
-		std::lock_guard<std::mutex> lock(surface->sourceMutex);
-		drawn = obs_source_get_ref(surface->source);
-		program = surface->renderProgram;
-	}
+	OBSSourceAutoRelease drawn = static_cast<PreviewSurface *>(data)->drawnSource(program);
+	if (drawn)
+		drawFitted(drawn, program, cx, cy);
+}
+
+void PreviewSurface::drawFitted(obs_source_t *drawn, bool program, uint32_t cx, uint32_t cy)
+{
 	if (!drawn || cx == 0 || cy == 0)
 		return;
-
 	uint32_t sourceWidth = obs_source_get_width(drawn);
 	uint32_t sourceHeight = obs_source_get_height(drawn);
 	if (program) {

@@ -2,17 +2,25 @@
 
 #include <obs.hpp>
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <mutex>
 
-// A native-window widget that owns a host display and draws one scene, or the
-// program output, into it, letter-boxed. The scene's showing count follows
-// whether the surface can actually be seen.
+// A widget that shows one scene, or the program output, live and letter-boxed.
+// Its picture comes either from a host display on its own native window, as
+// the host's own previews, or, for the many small pictures of a grid, from
+// the offscreen renderer, which draws it in the graphics thread and hands it
+// over as an image that Qt paints. The scene's showing count follows whether
+// the surface can actually be seen.
 class PreviewSurface : public QWidget {
 public:
-	explicit PreviewSurface(QWidget *parent = nullptr);
+	enum class Picture { HostDisplay, Offscreen };
+	// Dark grey, behind the picture and in its bars.
+	static constexpr uint32_t backgroundColor = 0xff181818;
+
+	explicit PreviewSurface(QWidget *parent = nullptr, Picture picture = Picture::HostDisplay);
 	~PreviewSurface() override;
 
 	// Called on a left-button release inside the widget.
@@ -28,6 +36,15 @@ public:
 
 	QPaintEngine *paintEngine() const override;
 
+	// Any thread: a new reference to the bound source, null if none, and
+	// whether the program output is drawn instead.
+	OBSSourceAutoRelease drawnSource(bool &program);
+	// Graphics thread: draws the source, or the program output, fitted into
+	// cx x cy with bars of the background colour on two sides.
+	static void drawFitted(obs_source_t *source, bool program, uint32_t cx, uint32_t cy);
+	// UI thread: the offscreen renderer's newest picture, in device pixels.
+	void showPicture(QImage picture);
+
 protected:
 	bool event(QEvent *event) override;
 	void mouseReleaseEvent(QMouseEvent *event) override;
@@ -40,6 +57,12 @@ private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
+	// Attaches to the offscreen renderer while the surface can be seen.
+	void updateOffscreen();
+
+	const bool offscreen;
+	QImage picture;      // the last offscreen picture
+	bool exposed = false; // between a show and a hide event: a minimized window's widgets stay visible
 
 	OBSDisplay display;
 	std::mutex sourceMutex;

@@ -1,5 +1,7 @@
 #include "LoneDockTest.hpp"
 
+#include "preview/OffscreenRenderer.hpp"
+
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -18,6 +20,8 @@ void LoneDockTest::TearDown()
 		dock->shutdown();
 		dock.reset();
 	}
+	// As the module's teardown does.
+	OffscreenRenderer::shutdown();
 	HostFixture::TearDown();
 }
 

@@ -328,12 +328,9 @@ TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 	EXPECT_EQ(probe.fixedCombo->count(), 0);
 	EXPECT_EQ(probe.statusLabel->text(), QStringLiteral("Waiting for the scene collection…"));
 	EXPECT_TRUE(probe.tiles().empty());
-	standin::renderFrame();
-	obs_display_t *display = support::displayOf(probe.preview);
-	ASSERT_NE(display, nullptr);
-	const standin::DrawRecord drawn = standin::displayInfo(display).lastDraw;
-	EXPECT_EQ(drawn.sourceName, "");
-	EXPECT_FALSE(drawn.drewMainTexture);
+	// Nothing is held that the preview could draw.
+	for (obs_source_t *each : host().scenes())
+		EXPECT_EQ(standin::clientRefCount(each), 0) << obs_source_get_name(each);
 	EXPECT_EQ(host().saveRequests(), 1);
 
 	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);

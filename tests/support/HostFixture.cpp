@@ -95,4 +95,10 @@ void HostFixture::exitHost()
 void HostFixture::processEvents(int rounds)
 {
 	support::pumpEvents(rounds);
+	if (standin::graphicsRunning())
+		return;
+	for (int frame = 0; frame < 2; ++frame) {
+		standin::renderFrame();
+		support::pumpEvents(rounds);
+	}
 }

@@ -5,38 +5,9 @@
 
 #include <obs.h>
 
-#include <atomic>
 #include <thread>
 
 namespace {
-
-// A graphics thread that renders frame after frame with no pause.
-class FlatOutRenderer {
-public:
-	FlatOutRenderer()
-		: thread([this] {
-			  while (!stopRequested) {
-				  standin::renderFrame();
-				  ++frames;
-			  }
-		  })
-	{
-	}
-	~FlatOutRenderer() { stop(); }
-
-	void stop()
-	{
-		stopRequested = true;
-		if (thread.joinable())
-			thread.join();
-	}
-	long framesRendered() const { return frames; }
-
-private:
-	std::atomic<bool> stopRequested{false};
-	std::atomic<long> frames{0};
-	std::thread thread;
-};
 
 TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 {

@@ -5,6 +5,8 @@
 #include <obs.h>
 
 #include <ostream>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -27,20 +29,25 @@ const Fit fits[] = {
 	{"ExactFitNoBars", {192, 108}, {1920, 1080}, {0, 0, 192, 108}},
 };
 
-class SurfaceFit : public SurfaceTest, public ::testing::WithParamInterface<Fit> {};
+using Picture = PreviewSurface::Picture;
+const Picture pictures[] = {Picture::HostDisplay, Picture::Offscreen};
 
-TEST_P(SurfaceFit, SceneIsLetterboxedIntoTheDisplay)
+std::string pictureName(Picture picture)
 {
-	const Fit &fit = GetParam();
+	return picture == Picture::Offscreen ? "Offscreen" : "OnDisplay";
+}
+
+class SurfaceFit : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<Fit, Picture>> {};
+
+TEST_P(SurfaceFit, SceneIsLetterboxedIntoThePicture)
+{
+	const auto &[fit, picture] = GetParam();
 	obs_source_t *scene = makeScene("Fitted", fit.source.width(), fit.source.height(), sceneColor);
-	PreviewSurface *surface = makeSurface(fit.display);
+	PreviewSurface *surface = makeSurface(fit.display, true, picture);
 	bind(surface, scene);
 
-	obs_display_t *display = onlyDisplay();
-	ASSERT_NE(display, nullptr);
-	EXPECT_TRUE(letterboxed(renderOnce(display), fit.viewport, sceneColor));
-
-	const standin::DrawRecord draw = standin::displayInfo(display).lastDraw;
+	EXPECT_TRUE(letterboxed(shownPicture(surface), fit.viewport, sceneColor));
+	const standin::DrawRecord draw = lastDraw(surface);
 	EXPECT_EQ(draw.sourceName, "Fitted");
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(QRect(draw.viewportX, draw.viewportY, draw.viewportWidth, draw.viewportHeight), fit.viewport);
@@ -54,29 +61,34 @@ TEST_P(SurfaceFit, SceneIsLetterboxedIntoTheDisplay)
 	EXPECT_TRUE(draw.balanced);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fits, SurfaceFit, ::testing::ValuesIn(fits),
-			 [](const ::testing::TestParamInfo<Fit> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fits, SurfaceFit, ::testing::Combine(::testing::ValuesIn(fits), ::testing::ValuesIn(pictures)),
+			 [](const ::testing::TestParamInfo<std::tuple<Fit, Picture>> &info) {
+				 return std::string(std::get<0>(info.param).name) + pictureName(std::get<1>(info.param));
+			 });
+
+class SurfacePicture : public SurfaceTest, public ::testing::WithParamInterface<Picture> {};
 
 // The program output is fitted to the canvas, whatever the size of the bound source.
-TEST_F(SurfaceTest, ProgramIsFittedToTheCanvas)
+TEST_P(SurfacePicture, ProgramIsFittedToTheCanvas)
 {
 	obs_source_t *bound = makeScene("Bound", 1920, 1080, sceneColor);
 	obs_source_t *program = makeScene("Program", 1000, 1000, programColor);
 	obs_set_output_source(0, program);
 	standin::setVideoSize(1000, 1000);
-	PreviewSurface *surface = makeSurface({300, 200});
+	PreviewSurface *surface = makeSurface({300, 200}, true, GetParam());
 	bind(surface, bound, true);
 
-	obs_display_t *display = onlyDisplay();
-	ASSERT_NE(display, nullptr);
-	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(50, 0, 200, 200), programColor));
-	const standin::DrawRecord draw = standin::displayInfo(display).lastDraw;
+	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(50, 0, 200, 200), programColor));
+	const standin::DrawRecord draw = lastDraw(surface);
 	EXPECT_TRUE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_EQ(draw.orthoRight, 1000.0f);
 	EXPECT_EQ(draw.orthoBottom, 1000.0f);
 	EXPECT_TRUE(draw.balanced);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SurfacePicture, ::testing::ValuesIn(pictures),
+			 [](const ::testing::TestParamInfo<Picture> &info) { return pictureName(info.param); });
 
 // Cases in which the display keeps its background colour.
 struct Blank {
@@ -97,29 +109,30 @@ const Blank blanks[] = {
 	{"ProgramWithoutVideoInfo", true, true, {1920, 1080}, true},
 };
 
-class SurfaceBlank : public SurfaceTest, public ::testing::WithParamInterface<Blank> {};
+class SurfaceBlank : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<Blank, Picture>> {};
 
 TEST_P(SurfaceBlank, NothingIsDrawn)
 {
-	const Blank &blank = GetParam();
+	const auto &[blank, picture] = GetParam();
 	obs_source_t *scene = makeScene("Blank", blank.sourceSize.width(), blank.sourceSize.height(), sceneColor);
 	obs_set_output_source(0, scene);
 	standin::setVideoInfoFails(blank.videoInfoFails);
-	PreviewSurface *surface = makeSurface({300, 200});
+	PreviewSurface *surface = makeSurface({300, 200}, true, picture);
 	surface->setSource(blank.bindScene ? standin::clientRef(scene) : nullptr, blank.program);
 
-	obs_display_t *display = onlyDisplay();
-	ASSERT_NE(display, nullptr);
-	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(), 0));
-	const standin::DisplayInfo info = standin::displayInfo(display);
-	EXPECT_GT(info.callbackInvocations, 0);
-	EXPECT_FALSE(info.lastDraw.drewMainTexture);
-	EXPECT_EQ(info.lastDraw.sourceName, "");
-	EXPECT_TRUE(info.lastDraw.balanced);
+	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(), 0));
+	const standin::DrawRecord draw = lastDraw(surface);
+	EXPECT_FALSE(draw.drewMainTexture);
+	EXPECT_EQ(draw.sourceName, "");
+	EXPECT_TRUE(draw.balanced);
+	if (obs_display_t *display = onlyDisplay())
+		EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blanks, SurfaceBlank, ::testing::ValuesIn(blanks),
-			 [](const ::testing::TestParamInfo<Blank> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blanks, SurfaceBlank, ::testing::Combine(::testing::ValuesIn(blanks), ::testing::ValuesIn(pictures)),
+			 [](const ::testing::TestParamInfo<std::tuple<Blank, Picture>> &info) {
+				 return std::string(std::get<0>(info.param).name) + pictureName(std::get<1>(info.param));
+			 });
 
 // The display is sized in device pixels. Only meaningful at a ratio of 1.5: ctest
 // runs this suite a second time with QT_SCALE_FACTOR=1.5.
@@ -143,6 +156,24 @@ TEST_F(SurfaceScaled, DisplaySizeFollowsTheDevicePixelRatio)
 	info = standin::displayInfo(display);
 	EXPECT_EQ(QSize(int(info.width), int(info.height)), QSize(300, 152));
 	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(15, 0, 270, 152), sceneColor));
+}
+
+// Off screen the texture is drawn at the size in device pixels, and Qt paints
+// it pixel for pixel.
+TEST_F(SurfaceScaled, OffscreenPictureFollowsTheDevicePixelRatio)
+{
+	PreviewSurface *surface = makeSurface({161, 91}, true, Picture::Offscreen);
+	if (surface->devicePixelRatioF() != 1.5)
+		GTEST_SKIP() << "needs a device pixel ratio of 1.5 (QT_SCALE_FACTOR=1.5)";
+	obs_source_t *scene = makeScene("Scaled", 1920, 1080, sceneColor);
+	bind(surface, scene);
+
+	const QImage shown = shownPicture(surface);
+	EXPECT_EQ(shown.size(), QSize(242, 137));
+	EXPECT_TRUE(letterboxed(shown, QRect(0, 0, 242, 136), sceneColor));
+	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
+	ASSERT_EQ(renders.size(), 1u);
+	EXPECT_EQ(QSize(int(renders[0].width), int(renders[0].height)), QSize(242, 137));
 }
 
 } // namespace

@@ -23,6 +23,10 @@ void SurfaceTest::TearDown()
 	window.reset();
 	QCoreApplication::processEvents();
 	standin::stopGraphics();
+	// The offscreen renderer frees what deleted surfaces left in the next
+	// frame, and then its callback goes.
+	standin::renderFrame();
+	QCoreApplication::processEvents();
 	obs_set_output_source(0, nullptr);
 	for (obs_source_t *scene : scenes)
 		standin::hostRelease(scene);
@@ -43,11 +47,11 @@ obs_source_t *SurfaceTest::makeScene(const char *name, uint32_t width, uint32_t 
 	return scene;
 }
 
-PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown)
+PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown, PreviewSurface::Picture picture)
 {
 	if (!window)
 		window = std::make_unique<QWidget>();
-	auto *surface = new PreviewSurface(window.get());
+	auto *surface = new PreviewSurface(window.get(), picture);
 	surface->setMinimumSize(0, 0);
 	surface->setGeometry(QRect(QPoint(0, 0), size));
 	window->resize(size.expandedTo(QSize(100, 100)));
@@ -72,6 +76,28 @@ QImage SurfaceTest::renderOnce(obs_display_t *display)
 {
 	standin::renderFrame();
 	return standin::displayFrame(display);
+}
+
+QImage SurfaceTest::shownPicture(PreviewSurface *surface)
+{
+	if (obs_display_t *display = onlyDisplay())
+		return renderOnce(display);
+	// Drawn and staged in one frame, read back in the next, painted by Qt
+	// once the UI thread has taken it.
+	standin::renderFrame();
+	standin::renderFrame();
+	QCoreApplication::processEvents();
+	return surface->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+standin::DrawRecord SurfaceTest::lastDraw(PreviewSurface *surface)
+{
+	if (obs_display_t *display = onlyDisplay())
+		return standin::displayInfo(display).lastDraw;
+	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
+	EXPECT_EQ(renders.size(), 1u) << "texture renders for one surface";
+	(void)surface;
+	return renders.empty() ? standin::DrawRecord() : renders.front().lastDraw;
 }
 
 ::testing::AssertionResult SurfaceTest::letterboxed(const QImage &frame, const QRect &viewport, QRgb inside)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A surface placed in a top-level window as its owners place it, against a
@@ -28,13 +30,20 @@ protected:
 				uint32_t color = 0xff2e86de);
 	// A surface of the given widget size in `window` (created if the test did
 	// not set one), with no minimum size; the window is shown if asked.
-	PreviewSurface *makeSurface(QSize size, bool shown = true);
+	PreviewSurface *makeSurface(QSize size, bool shown = true,
+				    PreviewSurface::Picture picture = PreviewSurface::Picture::HostDisplay);
 	// Binds a client reference of `scene` (null for none), as owners do.
 	static void bind(PreviewSurface *surface, obs_source_t *scene, bool program = false);
 	// The only live display, or null when there is none (a second one fails the test).
 	static obs_display_t *onlyDisplay();
 	// Renders one frame on this thread and returns the display's picture.
 	static QImage renderOnce(obs_display_t *display);
+	// Renders frames on this thread until the surface's picture has reached
+	// it, and returns what the surface shows: its display's frame, or its
+	// offscreen picture as Qt paints it.
+	static QImage shownPicture(PreviewSurface *surface);
+	// What the last draw for the surface did, on its display or off screen.
+	static standin::DrawRecord lastDraw(PreviewSurface *surface);
 	// Every pixel of `frame` is `inside` within `viewport` and the background elsewhere.
 	static ::testing::AssertionResult letterboxed(const QImage &frame, const QRect &viewport, QRgb inside);
 
@@ -43,4 +52,32 @@ protected:
 
 private:
 	std::vector<obs_source_t *> scenes;
+};
+
+// A graphics thread that renders frame after frame with no pause.
+class FlatOutRenderer {
+public:
+	FlatOutRenderer()
+		: thread([this] {
+			  while (!stopRequested) {
+				  standin::renderFrame();
+				  ++frames;
+			  }
+		  })
+	{
+	}
+	~FlatOutRenderer() { stop(); }
+
+	void stop()
+	{
+		stopRequested = true;
+		if (thread.joinable())
+			thread.join();
+	}
+	long framesRendered() const { return frames; }
+
+private:
+	std::atomic<bool> stopRequested{false};
+	std::atomic<long> frames{0};
+	std::thread thread;
 };

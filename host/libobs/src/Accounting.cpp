@@ -9,8 +9,8 @@ namespace standin {
 
 bool Outstanding::clean() const
 {
-	return !sourceRefs && !showing && !dataObjects && !dataArrays && !displays && !drawCallbacks && !lookups &&
-	       !signalConnections;
+	return !sourceRefs && !showing && !dataObjects && !dataArrays && !displays && !drawCallbacks && !renderedCallbacks &&
+	       !graphicsObjects && !lookups && !signalConnections;
 }
 
 std::string Outstanding::describe() const
@@ -22,6 +22,8 @@ std::string Outstanding::describe() const
 		{"data arrays", dataArrays},
 		{"displays", displays},
 		{"draw callbacks", drawCallbacks},
+		{"rendered callbacks", renderedCallbacks},
+		{"graphics objects", graphicsObjects},
 		{"text lookups", lookups},
 		{"signal connections", signalConnections},
 	};
@@ -45,6 +47,8 @@ Outstanding outstanding()
 	now.dataArrays = detail::liveDataArrays();
 	now.displays = detail::liveDisplays();
 	now.drawCallbacks = detail::liveDrawCallbacks();
+	now.renderedCallbacks = detail::liveRenderedCallbacks();
+	now.graphicsObjects = detail::liveGraphicsObjects();
 	now.lookups = detail::liveLookups();
 	now.signalConnections = detail::globalSignalConnections();
 	return now;

@@ -1,5 +1,8 @@
 #include "DisplayRegistry.hpp"
 
+#include "GraphicsContext.hpp"
+#include "MainTexture.hpp"
+
 #include <util/base.h>
 
 #include <algorithm>
@@ -27,9 +30,10 @@ obs_display *DisplayRegistry::create(const gs_init_data &data, uint32_t backgrou
 	return display;
 }
 
+// As the host's, destruction enters the graphics context: it waits for a frame in progress.
 void DisplayRegistry::destroy(obs_display *display)
 {
-	std::lock_guard frameLock(renderMutex);
+	GraphicsContext::Scope context;
 	{
 		std::lock_guard lock(listMutex);
 		auto it = std::find(live.begin(), live.end(), display);
@@ -59,13 +63,14 @@ const obs_display *DisplayRegistry::findLocked(const obs_display *display) const
 
 void DisplayRegistry::renderAll()
 {
-	std::lock_guard frameLock(renderMutex);
+	GraphicsContext::Scope context;
+	renderMainTexture();
 	std::vector<obs_display *> displays;
 	{
 		std::lock_guard lock(listMutex);
 		displays = live;
 	}
-	// Destruction waits for renderMutex, so these stay alive for the whole frame.
+	// Destruction waits for the graphics context, so these stay alive for the whole frame.
 	for (obs_display *display : displays)
 		display->render();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The live displays in creation order, the frame lock that the graphics thread
-// holds while it renders them, and the counters the tests inspect.
+// The live displays in creation order, the frame that renders the program
+// output and then them, and the counters the tests inspect.
 
 #include "Display.hpp"
 
@@ -17,12 +17,12 @@ public:
 
 	// Null while creation is switched to fail.
 	obs_display *create(const gs_init_data &data, uint32_t background);
-	// Waits for a frame in progress, as the host's display list lock does.
+	// Waits for a frame in progress, as the host enters its graphics context to destroy one.
 	void destroy(obs_display *display);
 	// Logs and counts a call on something that is not a live display.
 	bool checkLive(const obs_display *display, const char *call);
 
-	// One frame of every enabled display on the calling thread.
+	// One frame on the calling thread: the main rendered callbacks, then every enabled display.
 	void renderAll();
 
 	std::vector<DisplayInfo> infos() const;
@@ -53,7 +53,6 @@ private:
 	DisplayRegistry() = default;
 	const obs_display *findLocked(const obs_display *display) const;
 
-	std::mutex renderMutex;
 	mutable std::mutex listMutex;
 	std::vector<obs_display *> live;
 	std::atomic<long> createdCount{0};

@@ -30,5 +30,7 @@ std::string trim(const std::string &text);
 // Graphics: live displays and registered draw callbacks, for the accounting.
 long liveDisplays();
 long liveDrawCallbacks();
+long liveRenderedCallbacks(); // main rendered callbacks still registered
+long liveGraphicsObjects();   // texture renders and stage surfaces not yet destroyed
 
 } // namespace standin::detail

@@ -161,6 +161,12 @@ void SoftwareRenderer::fillRect(float width, float height, uint32_t argb)
 	fillPixels(x0, y0, x1, y1, argb);
 }
 
+void SoftwareRenderer::clear(uint32_t argb)
+{
+	if (!target.isNull())
+		target.fill(argb);
+}
+
 void SoftwareRenderer::paint(const std::function<void(QPainter &)> &paintWith)
 {
 	const double spanX = static_cast<double>(ortho.right) - ortho.left;

@@ -51,6 +51,8 @@ public:
 	// Fills the rectangle (0, 0, width, height) of the current projection's space
 	// with an 0xAARRGGBB colour, mapped into the current viewport and clipped to it.
 	void fillRect(float width, float height, uint32_t argb);
+	// Fills the whole target, whatever the viewport, as gs_clear does.
+	void clear(uint32_t argb);
 	// Runs `paint` with a painter on the target whose coordinates are those of
 	// the current projection, clipped to the current viewport.
 	void paint(const std::function<void(QPainter &)> &paint);

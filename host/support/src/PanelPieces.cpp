@@ -2,6 +2,7 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <QImage>
 #include <QWidget>
 
 namespace support {
@@ -18,10 +19,30 @@ obs_display_t *displayOf(const QWidget *surface)
 	return nullptr;
 }
 
+bool drawnOffscreen(const QWidget *surface)
+{
+	if (!surface)
+		return false;
+	const std::string scene = surface->accessibleName().toStdString();
+	for (const standin::OffscreenRenderInfo &render : standin::offscreenRenders()) {
+		if (render.framesDrawn > 0 && render.lastDraw.sourceName == scene)
+			return true;
+	}
+	return false;
+}
+
 bool rendering(const QWidget *surface)
 {
 	obs_display_t *display = displayOf(surface);
-	return display && standin::displayInfo(display).enabled;
+	if (display)
+		return standin::displayInfo(display).enabled;
+	return drawnOffscreen(surface);
+}
+
+QRgb pictureCentre(QWidget *surface)
+{
+	const QImage picture = surface ? surface->grab().toImage() : QImage();
+	return picture.isNull() ? 0 : picture.pixel(picture.width() / 2, picture.height() / 2);
 }
 
 } // namespace support

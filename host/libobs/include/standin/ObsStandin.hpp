@@ -98,6 +98,8 @@ struct Outstanding {
 	long dataArrays = 0;        // live obs_data_array_t objects
 	long displays = 0;          // live displays
 	long drawCallbacks = 0;     // draw callbacks still registered
+	long renderedCallbacks = 0; // main rendered callbacks still registered
+	long graphicsObjects = 0;   // texture renders and stage surfaces not destroyed
 	long lookups = 0;           // live text lookups
 	long signalConnections = 0; // connections on the global signal handler made through the public API
 	bool clean() const;
@@ -165,6 +167,28 @@ void setDisplayCreationFails(bool fails);
 // display call on a display that is not live; a gs_* or render call outside a draw callback.
 int displayViolations();
 void resetDisplayViolations();
+
+/* ---- Drawing off screen -------------------------------------------------- */
+
+// Every frame the graphics thread runs the main rendered callbacks
+// (obs_add_main_rendered_callback) after the program output and before the
+// displays, inside the graphics context, where texture renders
+// (gs_texrender_*) draw with the software renderer and stage surfaces
+// (gs_stagesurface_*, gs_stage_texture) give their pixels back in GS_RGBA byte
+// order. Any of these calls outside the graphics context (obs_enter_graphics
+// or the graphics thread's frame) is a violation counted with the display ones.
+
+struct OffscreenRenderInfo {
+	uint32_t width = 0, height = 0; // of the last draw
+	DrawRecord lastDraw;            // what the last draw between begin and end did
+	long framesDrawn = 0;
+	uint64_t lastFrameTime = 0; // obs_get_video_frame_time of the last draw
+};
+// Live texture renders, in creation order.
+std::vector<OffscreenRenderInfo> offscreenRenders();
+
+// Names given to profile_start so far, on any thread, in first-use order.
+std::vector<std::string> profiledNames();
 
 /* ---- User configuration --------------------------------------------------- */
 

@@ -1,0 +1,79 @@
+#include "MainTexture.hpp"
+
+#include "GraphicsContext.hpp"
+#include "SoftwareRenderer.hpp"
+
+#include <obs.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace standin::detail {
+
+namespace {
+
+struct RenderedCallback {
+	void (*rendered)(void *param);
+	void *param;
+	bool operator==(const RenderedCallback &other) const
+	{
+		return rendered == other.rendered && param == other.param;
+	}
+};
+
+// Held while the callbacks run, as the host's draw callback lock: removing a
+// callback waits for a pass in progress.
+std::mutex callbacksMutex;
+std::vector<RenderedCallback> callbacks;
+std::atomic<uint64_t> frameTime{0};
+
+constexpr uint64_t frameInterval = 16666667; // ns, at the 60 fps the video info reports
+
+} // namespace
+
+void renderMainTexture()
+{
+	frameTime += frameInterval;
+	std::lock_guard lock(callbacksMutex);
+	if (callbacks.empty())
+		return;
+	// The program's canvas is the render target; nothing reads it back here.
+	QImage canvas;
+	SoftwareRenderer renderer(canvas, 0, 0);
+	// A callback may remove others: skip those from then on.
+	const std::vector<RenderedCallback> pending = callbacks;
+	for (const RenderedCallback &callback : pending)
+		if (std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end())
+			callback.rendered(callback.param);
+}
+
+long liveRenderedCallbacks()
+{
+	std::lock_guard lock(callbacksMutex);
+	return static_cast<long>(callbacks.size());
+}
+
+} // namespace standin::detail
+
+using namespace standin::detail;
+
+void obs_add_main_rendered_callback(void (*rendered)(void *param), void *param)
+{
+	std::lock_guard lock(callbacksMutex);
+	callbacks.push_back(RenderedCallback{rendered, param});
+}
+
+void obs_remove_main_rendered_callback(void (*rendered)(void *param), void *param)
+{
+	std::lock_guard lock(callbacksMutex);
+	auto it = std::find(callbacks.begin(), callbacks.end(), RenderedCallback{rendered, param});
+	if (it != callbacks.end())
+		callbacks.erase(it);
+}
+
+uint64_t obs_get_video_frame_time(void)
+{
+	return frameTime;
+}
