@@ -59,7 +59,7 @@ SceneTile::SceneTile(const QString &uuid, const std::function<void(const QString
 	layout->setSpacing(rowGap);
 
 	// A new surface starts switched on; a tile renders nothing until the grid finds it in view.
-	surface = new PreviewSurface(this);
+	surface = new PreviewSurface(this, PreviewSurface::Picture::Offscreen);
 	surface->setObjectName(QLatin1String(WidgetName::tilePreview));
 	surface->setMinimumSize(minPreviewWidth, minPreviewHeight);
 	surface->setDisplayEnabled(false);

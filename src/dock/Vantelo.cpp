@@ -6,7 +6,6 @@
 #include "WidgetNames.hpp"
 
 #include "module/ModuleText.hpp"
-#include "preview/NativeWindowFollower.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>
@@ -88,17 +87,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	// Keys a focused tile leaves unhandled come up to the grid, and so does its growth.
 	gridHost->installEventFilter(this);
 
-	// The tiles' previews are native windows, which only a native parent clips:
-	// a native viewport keeps a half-scrolled-out preview inside the grid. Like
-	// the previews, it leaves the widgets above it plain.
 	QWidget *viewport = scrollArea->viewport();
-	viewport->setAttribute(Qt::WA_DontCreateNativeAncestors);
-	viewport->setAttribute(Qt::WA_NativeWindow);
-	NativeWindowFollower::follow(viewport);
 	viewport->installEventFilter(this);
 	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
-	if (nativeWindowsUnclipped())
-		connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::scrollByRows);
 
 	statusLabel = new QLabel(this);
 	statusLabel->setObjectName(QLatin1String(WidgetName::status));

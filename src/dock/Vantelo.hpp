@@ -76,8 +76,6 @@ private:
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
 	void updateTileVisibility();
-	static bool nativeWindowsUnclipped();
-	void scrollByRows(int value);
 	void clearTiles();
 
 	// Tile size: the context-menu entries and Ctrl + wheel
@@ -108,7 +106,6 @@ private:
 	int columnCount = 0;
 	int layoutWidth = -1;
 	bool relayoutPending = false;
-	int scrollValue = 0; // the grid's last scroll position, for the direction of the next
 	QList<QPointer<QWidget>> ancestors;
 	TileSize tileSize = TileSize::Medium;
 	QMenu *tileSizeMenu = nullptr;

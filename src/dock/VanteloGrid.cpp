@@ -12,10 +12,6 @@
 #include <obs.hpp>
 #include <util/config-file.h>
 
-#if defined(__linux__) || defined(__FreeBSD__)
-#include <obs-nix-platform.h>
-#endif
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -177,57 +173,8 @@ void Vantelo::updateTileVisibility()
 	QWidget *viewport = scrollArea->viewport();
 	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
 	const bool allowed = ready && scrollArea->isVisible() && onScreen();
-	const bool unclipped = nativeWindowsUnclipped();
-
-	for (SceneTile *tile : tileOrder) {
-		const bool inView =
-			unclipped ? visible.contains(tile->geometry()) : visible.intersects(tile->geometry());
-		if (unclipped && tile->isVisibleTo(gridHost) != inView)
-			tile->setVisible(inView); // keeps its place in the grid
-		tile->previewSurface()->setDisplayEnabled(allowed && inView);
-	}
-}
-
-// Under Wayland each native window is a subsurface, which the compositor does
-// not clip to the view as an X server clips a child window: a tile half
-// scrolled out would draw over the widgets around the grid, so only tiles
-// wholly in view are shown there.
-bool Vantelo::nativeWindowsUnclipped()
-{
-#if defined(__linux__) || defined(__FreeBSD__)
-	return obs_get_nix_platform() == OBS_NIX_PLATFORM_WAYLAND;
-#else
-	return false;
-#endif
-}
-
-// Where only tiles wholly in view are shown, a view between two rows could
-// show none: the grid stops only where a row starts, or at its end. A move
-// goes on to the next row in its direction, so every wheel notch moves a row.
-void Vantelo::scrollByRows(int value)
-{
-	const int previous = scrollValue;
-	scrollValue = value;
-	QScrollBar *bar = scrollArea->verticalScrollBar();
-	if (value == bar->maximum() || tileOrder.empty())
-		return;
-
-	const int margin = gridLayout->contentsMargins().top();
-	std::vector<int> stops;
 	for (SceneTile *tile : tileOrder)
-		stops.push_back(std::max(0, tile->geometry().top() - margin));
-	std::sort(stops.begin(), stops.end());
-
-	int target;
-	if (value > previous) {
-		const auto next = std::lower_bound(stops.begin(), stops.end(), value);
-		target = next == stops.end() ? bar->maximum() : std::min(*next, bar->maximum());
-	} else {
-		const auto after = std::upper_bound(stops.begin(), stops.end(), value);
-		target = after == stops.begin() ? 0 : *(after - 1);
-	}
-	if (target != value)
-		bar->setValue(target);
+		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
 }
 
 // The grid may end inside an event that a tile's own native window is still

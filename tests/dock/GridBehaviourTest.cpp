@@ -8,6 +8,7 @@
 #include <obs-nix-platform.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFrame>
 #include <QGridLayout>
@@ -337,41 +338,35 @@ TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 }
 
 // A right-click on a tile's preview opens the panel's menu from inside the
-// event that the tile's own native window is delivering; choosing the host's
-// list there ends the grid. When the switch returns, nothing of the grid may
-// render or hold a scene, and the tile must still be there for the event that
-// is running; it goes once control is back in the event loop.
+// event that the preview is delivering; choosing the host's list there ends
+// the grid. When the switch returns, nothing of the grid may render or hold a
+// scene, and the tile must still be there for the event that is running; it
+// goes once control is back in the event loop.
 TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 {
 	processEvents();
 	QPointer<QFrame> tile = tileOf("Scene 2");
-	QWidget *surface = tileSurface(tile);
-	QPointer<QWindow> window = surface->windowHandle();
-	ASSERT_TRUE(window);
+	QPointer<QWidget> surface = tileSurface(tile);
 	ASSERT_TRUE(support::rendering(surface));
 	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
 
 	struct AtSwitch {
 		bool tileAlive = false, tileHidden = false;
-		int gridItems = -1, tileDisplays = -1, enabledDisplays = -1;
+		int gridItems = -1;
 		long showing = -1;
 	} seen;
 	PopupWatcher watcher([&](QMenu *menu) {
 		PopupWatcher::choose(menu, host().listModeAction());
-		seen.tileAlive = !tile.isNull() && !window.isNull();
+		seen.tileAlive = !tile.isNull() && !surface.isNull();
 		seen.tileHidden = tile && tile->isHidden();
 		seen.gridItems = probe.grid()->count();
-		seen.tileDisplays = 0;
-		for (const QPointer<QFrame> &each : before)
-			seen.tileDisplays += each && support::displayOf(tileSurface(each)) != nullptr;
-		seen.enabledDisplays = 0;
-		for (const standin::DisplayInfo &info : standin::displays())
-			seen.enabledDisplays += info.enabled;
 		seen.showing = 0;
 		for (obs_source_t *each : host().scenes())
 			seen.showing += standin::showingCount(each);
 	});
-	const QPoint at(surface->width() / 2, surface->height() / 2);
+	// Through the window system, which turns the press into a context-menu event.
+	QPointer<QWindow> window = surface->window()->windowHandle();
+	const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
 	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
 	if (window)
 		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
@@ -380,8 +375,6 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 	EXPECT_TRUE(seen.tileAlive) << "the tile was deleted inside its own event";
 	EXPECT_TRUE(seen.tileHidden);
 	EXPECT_EQ(seen.gridItems, 0);
-	EXPECT_EQ(seen.tileDisplays, 0);
-	EXPECT_EQ(seen.enabledDisplays, 0);
 	EXPECT_EQ(seen.showing, 0);
 	EXPECT_TRUE(host().sceneList()->isVisible());
 	EXPECT_FALSE(probe.dock->isVisible());
@@ -390,6 +383,8 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 	for (const QPointer<QFrame> &gone : before)
 		EXPECT_TRUE(gone.isNull());
 	EXPECT_TRUE(probe.tiles().empty());
+	EXPECT_TRUE(standin::offscreenRenders().empty()) << "a tile's picture is still drawn";
+	EXPECT_EQ(standin::outstanding().renderedCallbacks, 0);
 }
 
 TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
@@ -429,21 +424,11 @@ protected:
 			startScenes.push_back("Scene " + std::to_string(i));
 	}
 
-	// Tiles that have intersected the view at some check so far.
-	void noteTilesInView()
-	{
-		for (QFrame *tile : probe.tiles()) {
-			if (probe.intersectsView(tile))
-				everInView.insert(tileSurface(tile));
-		}
-	}
-
 	// Every tile shows its scene as the host has it now: order, names, marks,
-	// tooltips, accessible names; it renders exactly while in view, and only
-	// surfaces that were ever in view have a display.
+	// tooltips, accessible names, its picture in the scene's colour; it renders
+	// exactly while in view, off screen: no tile has a display.
 	void expectTilesMatchHost()
 	{
-		noteTilesInView();
 		const std::vector<obs_source_t *> scenes = host().scenes();
 		const std::vector<QFrame *> tiles = probe.tiles();
 		ASSERT_EQ(tiles.size(), scenes.size());
@@ -466,24 +451,19 @@ protected:
 			EXPECT_EQ(tileName(tile)->accessibleName(), QStringLiteral("Select scene ") + name);
 			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
 			EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
-			if (support::displayOf(tileSurface(tile))) {
-				EXPECT_TRUE(everInView.count(tileSurface(tile)))
-					<< "a display for a tile never in view";
-			}
+			EXPECT_EQ(support::displayOf(tileSurface(tile)), nullptr);
+			if (probe.intersectsView(tile))
+				EXPECT_EQ(support::pictureCentre(tileSurface(tile)), standin::sourceColor(scenes[i]));
 		}
-		long enabled = 0;
-		for (const standin::DisplayInfo &info : standin::displays())
-			enabled += info.enabled ? 1 : 0;
 		long inView = 0;
 		for (QFrame *tile : tiles)
 			inView += probe.intersectsView(tile) ? 1 : 0;
-		EXPECT_EQ(enabled, inView);
+		EXPECT_EQ(static_cast<long>(standin::offscreenRenders().size()), inView);
 		EXPECT_EQ(support::displayOf(probe.preview), nullptr)
 			<< "the single preview is never shown in the grid mode";
 	}
 
 	static constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
-	std::set<QWidget *> everInView;
 };
 
 TEST_P(GridRefresh, TilesShowTheHostsStateAfterwards)
@@ -564,10 +544,7 @@ protected:
 			inView += visible ? 1 : 0;
 			EXPECT_EQ(support::rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
 		}
-		long enabled = 0;
-		for (const standin::DisplayInfo &info : standin::displays())
-			enabled += info.enabled ? 1 : 0;
-		EXPECT_EQ(enabled, inView);
+		EXPECT_EQ(static_cast<long>(standin::offscreenRenders().size()), inView);
 		return inView;
 	}
 
@@ -705,8 +682,9 @@ TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
 INSTANTIATE_TEST_SUITE_P(Table, GridUnseen, ::testing::ValuesIn(unseenCases),
 			 [](const ::testing::TestParamInfo<UnseenCase> &info) { return std::string(info.param.name); });
 
-// Under Wayland the compositor does not clip a preview's subsurface to the
-// view: a tile partly out of view is hidden, in its place, until it is wholly in view.
+// Nothing of a tile is a window of its own, so nothing is a subsurface under
+// Wayland: the grid shows and renders a tile half scrolled out as under X11,
+// and the wheel scrolls by its own steps, not by rows.
 class GridCullingWayland : public GridCulling {
 protected:
 	void SetUp() override
@@ -719,70 +697,24 @@ protected:
 		GridCulling::TearDown();
 		obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
 	}
-
-	// Every tile is shown exactly when it lies wholly in view; returns how many partly do.
-	int checkShownMatchesView()
-	{
-		const QRect view = probe.scrollArea->viewport()->rect();
-		int partly = 0;
-		for (QFrame *tile : probe.tiles()) {
-			const QRect place = probe.inViewport(tile);
-			EXPECT_EQ(tile->isVisible(), view.contains(place)) << tile->toolTip().toStdString();
-			partly += view.intersects(place) && !view.contains(place) ? 1 : 0;
-		}
-		return partly;
-	}
 };
 
-TEST_F(GridCullingWayland, OnlyTilesWhollyInViewAreShown)
+TEST_F(GridCullingWayland, PartlyVisibleTilesShowAndRenderAsUnderX11)
 {
 	QFrame *first = probe.tiles().front();
-	const QRect place = first->geometry();
+	scrollTo(first->geometry().top() + first->height() / 2);
 	EXPECT_TRUE(first->isVisible());
-	checkShownMatchesView();
-
-	scrollTo(place.top() + place.height() / 2);
-	EXPECT_FALSE(first->isVisible());
-	EXPECT_EQ(first->geometry(), place) << "a hidden tile keeps its place";
-	EXPECT_GT(checkShownMatchesView(), 0);
-
-	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
-	EXPECT_TRUE(probe.tiles().back()->isVisible());
-	checkShownMatchesView();
+	EXPECT_TRUE(support::rendering(tileSurface(first)));
+	EXPECT_GT(checkRenderingMatchesView(), 0);
+	for (QFrame *tile : probe.tiles())
+		EXPECT_TRUE(tile->isVisible()) << tile->toolTip().toStdString();
 
 	scrollTo(0);
-	EXPECT_TRUE(first->isVisible());
-	checkShownMatchesView();
-}
-
-// A view between two rows would show no tile at all where a narrow dock has
-// room for less than two: the wheel moves the grid a whole row at a time.
-TEST_F(GridCullingWayland, TheWheelStopsWhereARowStarts)
-{
 	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
-	std::set<int> rowStarts;
-	for (QFrame *tile : probe.tiles())
-		rowStarts.insert(std::max(0, tile->geometry().top() - probe.grid()->contentsMargins().top()));
-	ASSERT_GT(bar->maximum(), 0);
-
-	const auto wheelUntil = [&](int delta, int end) {
-		int previous = bar->value();
-		for (int notch = 0; notch < 200 && bar->value() != end; ++notch) {
-			wheelOver(probe.scrollArea->viewport(), delta);
-			const int value = bar->value();
-			EXPECT_TRUE(rowStarts.count(value) || value == bar->maximum()) << value;
-			EXPECT_NE(value, previous) << "every notch moves";
-			checkShownMatchesView();
-			int shown = 0;
-			for (QFrame *tile : probe.tiles())
-				shown += tile->isVisible() ? 1 : 0;
-			EXPECT_GT(shown, 0) << "at " << value;
-			previous = value;
-		}
-		EXPECT_EQ(bar->value(), end);
-	};
-	wheelUntil(-120, bar->maximum());
-	wheelUntil(120, 0);
+	wheelOver(probe.scrollArea->viewport(), -120);
+	processEvents();
+	EXPECT_EQ(bar->value(), std::min(bar->maximum(), QApplication::wheelScrollLines() * bar->singleStep()));
+	checkRenderingMatchesView();
 }
 
 } // namespace

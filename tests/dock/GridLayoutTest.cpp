@@ -2,6 +2,8 @@
 // for exact viewport widths.
 #include "LoneDockTest.hpp"
 
+#include <standin/ObsStandin.hpp>
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -114,43 +116,41 @@ TEST_F(GridRelayout, NarrowerGridAfterDeactivationKeepsNoOldColumnStretch)
 		EXPECT_EQ(probe.grid()->columnStretch(column), 0) << column;
 }
 
-// A tile is a native window carrying its preview's: when the grid moves the
-// tile without resizing it, or scrolls, the window of every tile in view is
-// over its widget, and the grid's viewport clips it, so no preview ever draws
-// over what lies outside the grid.
-namespace {
+// Qt paints each tile's picture where the tile is: when the grid moves the
+// tiles without resizing them, or scrolls, the panel shows every tile in view
+// with its own scene's picture in the middle of its preview.
+class GridPictures : public LoneDockTest {
+protected:
+	GridPictures() { startScenes = sceneNames(7); }
 
-void expectWindowsOverTheirTiles(const DockProbe &probe)
-{
-	QWidget *viewport = probe.scrollArea->viewport();
-	int inView = 0;
-	for (QFrame *tile : probe.tiles()) {
-		const QRect placed(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
-		if (!placed.intersects(viewport->rect()))
-			continue;
-		++inView;
-		SCOPED_TRACE(tileName(tile)->text().toStdString());
-		QWidget *surface = tileSurface(tile);
-		ASSERT_NE(surface->windowHandle(), nullptr);
-		EXPECT_EQ(surface->nativeParentWidget(), tile);
-		ASSERT_NE(tile->windowHandle(), nullptr);
-		EXPECT_EQ(tile->nativeParentWidget(), viewport);
-		EXPECT_EQ(tile->windowHandle()->geometry(), placed);
-		EXPECT_EQ(surface->windowHandle()->geometry(), surface->geometry());
+	void expectPicturesOverTheirTiles()
+	{
+		QWidget *viewport = probe.scrollArea->viewport();
+		const QImage panel = dock->grab().toImage();
+		int inView = 0;
+		for (QFrame *tile : probe.tiles()) {
+			QWidget *surface = tileSurface(tile);
+			const QPoint centre = surface->mapTo(viewport, surface->rect().center());
+			if (!viewport->rect().contains(centre))
+				continue;
+			++inView;
+			SCOPED_TRACE(tile->toolTip().toStdString());
+			const QPoint onPanel = surface->mapTo(dock.get(), surface->rect().center());
+			EXPECT_EQ(panel.pixel(onPanel),
+				  standin::sourceColor(host().scene(tile->toolTip().toStdString())));
+		}
+		EXPECT_GT(inView, 0);
 	}
-	EXPECT_GT(inView, 0);
-}
+};
 
-} // namespace
-
-TEST_F(GridRelayout, PreviewWindowsFollowTheirTiles)
+TEST_F(GridPictures, PicturesFollowTheirTiles)
 {
 	// Two and three columns of the same tile width: the tiles move, none is resized.
 	ASSERT_NO_FATAL_FAILURE(showLive(270, 260));
 	ASSERT_TRUE(probe.scrollArea->verticalScrollBar()->maximum() > 0);
 	{
 		SCOPED_TRACE("two columns");
-		expectWindowsOverTheirTiles(probe);
+		expectPicturesOverTheirTiles();
 	}
 	const int tileWidth = probe.tiles().front()->width();
 
@@ -158,7 +158,7 @@ TEST_F(GridRelayout, PreviewWindowsFollowTheirTiles)
 	ASSERT_EQ(probe.tiles().front()->width(), tileWidth);
 	{
 		SCOPED_TRACE("three columns");
-		expectWindowsOverTheirTiles(probe);
+		expectPicturesOverTheirTiles();
 	}
 
 	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
@@ -166,7 +166,7 @@ TEST_F(GridRelayout, PreviewWindowsFollowTheirTiles)
 		SCOPED_TRACE("scrolled to " + std::to_string(value));
 		bar->setValue(value);
 		processEvents();
-		expectWindowsOverTheirTiles(probe);
+		expectPicturesOverTheirTiles();
 	}
 }
 

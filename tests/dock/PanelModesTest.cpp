@@ -283,7 +283,9 @@ bool besidePreview(QWidget *widget)
 
 } // namespace
 
-TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
+// The single preview alone has a native window, and leaves the widgets above it
+// plain; the grid's tiles are painted by Qt and have none.
+TEST_F(PanelChoices, OnlyTheSinglePreviewHasANativeWindow)
 {
 	for (Mode mode : {AllScenes, FollowProgram}) {
 		SCOPED_TRACE(static_cast<int>(mode));
@@ -300,13 +302,13 @@ TEST_F(PanelChoices, PreviewsLeaveTheirAncestorsWithoutNativeWindows)
 		}
 		ASSERT_FALSE(surfaces.empty());
 		for (QWidget *surface : surfaces) {
-			ASSERT_NE(surface->internalWinId(), 0u) << "a shown preview has no native window";
+			if (mode == AllScenes)
+				EXPECT_EQ(surface->internalWinId(), 0u) << "a tile's preview has a native window";
+			else
+				ASSERT_NE(surface->internalWinId(), 0u) << "a shown preview has no native window";
 			for (QWidget *above = surface->parentWidget(); above && !above->isWindow();
 			     above = above->parentWidget()) {
-				// Native on purpose: a tile carries its preview's window, the
-				// viewport clips the tiles to the grid.
-				if (besidePreview(above) || (above == surface->parentWidget() && mode == AllScenes) ||
-				    above == probe.scrollArea->viewport())
+				if (besidePreview(above))
 					continue;
 				EXPECT_FALSE(above->testAttribute(Qt::WA_NativeWindow))
 					<< above->metaObject()->className();

@@ -103,7 +103,8 @@ TEST_F(HostScript, EveryCommandRunsAndTheDumpsShowWhatItDid)
 	for (const QJsonValue &tile : grid["tiles"].toArray())
 		tilesRendering += tile["rendering"].toBool() ? 1 : 0;
 	EXPECT_EQ(tilesRendering, 7) << "every tile is in view in the large window";
-	EXPECT_EQ(grid["displays"]["enabled"].toInt(), tilesRendering) << "only the tiles' displays render";
+	EXPECT_EQ(grid["offscreen"]["count"].toInt(), tilesRendering) << "the tiles' pictures are drawn off screen";
+	EXPECT_EQ(grid["displays"]["enabled"].toInt(), 0) << "no display renders in the grid";
 	EXPECT_GT(named(grid, "scenes", "Interview")["showing"].toInt(), 0) << "a tile in view shows its scene";
 
 	// The window made smaller, the grid scrolled with the wheel, and a screenshot of it.
