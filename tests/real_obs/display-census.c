@@ -1,15 +1,18 @@
 /*
  * Test-only part of the real-OBS preload library: it keeps a census of the
- * displays of vantelo.so that exist, and of how many of them the host would
- * render (obs_display_enabled), and writes it to the file named by
+ * displays of vantelo.so that exist, of how many of them the host would render
+ * (obs_display_enabled), and of the texture renders the module holds for the
+ * pictures it draws off screen, and writes it to the file named by
  * VANTELO_PRELOAD_DISPLAYS after every change the module makes:
  *
- *     live 12 enabled 4
+ *     live 12 enabled 4 textures 6
  *
  * A display is the module's when the draw callback added to it lies in
  * vantelo.so; the host's own displays are left out. (The caller's address would
- * not do: a call in tail position returns straight to the caller's caller.)
- * Every call is passed on to libobs unchanged.
+ * not do for that call: a call in tail position returns straight to the
+ * caller's caller.) A texture render is the module's when the module made it;
+ * the module makes one for each picture it draws and frees it a frame after
+ * the picture stops. Every call is passed on to libobs unchanged.
  */
 #define _GNU_SOURCE
 #include "preload.h"
@@ -17,14 +20,20 @@
 #include <obs.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #define MAX_DISPLAYS 4096
+#define MAX_TEXTURES 4096
 
+/* Displays change on the UI thread, texture renders in the graphics thread. */
+static pthread_mutex_t census_mutex = PTHREAD_MUTEX_INITIALIZER;
 static obs_display_t *module_displays[MAX_DISPLAYS];
 static size_t module_display_count;
+static gs_texrender_t *module_textures[MAX_TEXTURES];
+static size_t module_texture_count;
 
 static bool in_module(const void *address)
 {
@@ -37,6 +46,7 @@ static bool in_module(const void *address)
 	return length >= suffix && strcmp(caller.dli_fname + length - suffix, module_file) == 0;
 }
 
+/* With census_mutex held. */
 static void write_census(void)
 {
 	const char *path = getenv("VANTELO_PRELOAD_DISPLAYS");
@@ -52,7 +62,7 @@ static void write_census(void)
 	FILE *file = fopen(temporary, "w");
 	if (!file)
 		return;
-	fprintf(file, "live %zu enabled %zu\n", module_display_count, enabled);
+	fprintf(file, "live %zu enabled %zu textures %zu\n", module_display_count, enabled, module_texture_count);
 	fclose(file);
 	rename(temporary, path);
 }
@@ -72,10 +82,12 @@ void obs_display_add_draw_callback(obs_display_t *display, void (*draw)(void *, 
 		next = (void (*)(obs_display_t *, void (*)(void *, uint32_t, uint32_t), void *))preload_next_symbol(
 			"obs_display_add_draw_callback");
 	next(display, draw, param);
+	pthread_mutex_lock(&census_mutex);
 	if (display && in_module((const void *)draw) && !counted(display) && module_display_count < MAX_DISPLAYS) {
 		module_displays[module_display_count++] = display;
 		write_census();
 	}
+	pthread_mutex_unlock(&census_mutex);
 }
 
 void obs_display_destroy(obs_display_t *display)
@@ -83,6 +95,7 @@ void obs_display_destroy(obs_display_t *display)
 	static void (*next)(obs_display_t *);
 	if (!next)
 		next = (void (*)(obs_display_t *))preload_next_symbol("obs_display_destroy");
+	pthread_mutex_lock(&census_mutex);
 	bool was_counted = false;
 	for (size_t i = 0; i < module_display_count; i++) {
 		if (module_displays[i] == display) {
@@ -91,9 +104,12 @@ void obs_display_destroy(obs_display_t *display)
 			break;
 		}
 	}
+	pthread_mutex_unlock(&census_mutex);
 	next(display);
+	pthread_mutex_lock(&census_mutex);
 	if (was_counted)
 		write_census();
+	pthread_mutex_unlock(&census_mutex);
 }
 
 void obs_display_set_enabled(obs_display_t *display, bool enable)
@@ -102,6 +118,41 @@ void obs_display_set_enabled(obs_display_t *display, bool enable)
 	if (!next)
 		next = (void (*)(obs_display_t *, bool))preload_next_symbol("obs_display_set_enabled");
 	next(display, enable);
+	pthread_mutex_lock(&census_mutex);
 	if (counted(display))
 		write_census();
+	pthread_mutex_unlock(&census_mutex);
+}
+
+gs_texrender_t *gs_texrender_create(enum gs_color_format format, enum gs_zstencil_format zsformat)
+{
+	static gs_texrender_t *(*next)(enum gs_color_format, enum gs_zstencil_format);
+	if (!next)
+		next = (gs_texrender_t * (*)(enum gs_color_format, enum gs_zstencil_format))
+			preload_next_symbol("gs_texrender_create");
+	gs_texrender_t *texrender = next(format, zsformat);
+	pthread_mutex_lock(&census_mutex);
+	if (texrender && in_module(__builtin_return_address(0)) && module_texture_count < MAX_TEXTURES) {
+		module_textures[module_texture_count++] = texrender;
+		write_census();
+	}
+	pthread_mutex_unlock(&census_mutex);
+	return texrender;
+}
+
+void gs_texrender_destroy(gs_texrender_t *texrender)
+{
+	static void (*next)(gs_texrender_t *);
+	if (!next)
+		next = (void (*)(gs_texrender_t *))preload_next_symbol("gs_texrender_destroy");
+	next(texrender);
+	pthread_mutex_lock(&census_mutex);
+	for (size_t i = 0; i < module_texture_count; i++) {
+		if (module_textures[i] == texrender) {
+			module_textures[i] = module_textures[--module_texture_count];
+			write_census();
+			break;
+		}
+	}
+	pthread_mutex_unlock(&census_mutex);
 }

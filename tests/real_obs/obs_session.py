@@ -403,15 +403,25 @@ class ObsProcess:
         with open(self.output_path, errors="replace") as f:
             return f.read()
 
+    def census(self):
+        """The preload library's census line, or "" before the module changed anything."""
+        try:
+            with open(self.census_path) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
     def display_census(self):
         """The module's displays as the preload library counted them:
         (live, enabled), or (0, 0) before the module made any."""
-        try:
-            with open(self.census_path) as f:
-                m = re.match(r"live (\d+) enabled (\d+)", f.read())
-        except FileNotFoundError:
-            return 0, 0
+        m = re.match(r"live (\d+) enabled (\d+)", self.census())
         return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
+
+    def offscreen_census(self):
+        """The pictures the module draws off screen, one texture render each,
+        as the preload library counted them."""
+        m = re.search(r"textures (\d+)", self.census())
+        return int(m.group(1)) if m else 0
 
     def wait_log(self, pattern, timeout=90):
         deadline = time.monotonic() + timeout
