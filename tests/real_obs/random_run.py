@@ -116,6 +116,11 @@ class RandomRun:
     def studio(self):
         return self.ws.call("GetStudioModeEnabled")["studioModeEnabled"]
 
+    def scene_colours(self):
+        """The colours of the current collection's scenes that have one, by name."""
+        m = self.model
+        return {s: c for (coll, s), c in m.colours.items() if c and coll == m.collection}
+
     def colour(self, scene):
         """The colour the run gave `scene`, or the one its colour source has in
         the host (after a restart the host's saved state is what counts)."""
@@ -347,11 +352,15 @@ class RandomRun:
 
     def shown(self, want):
         """None when the panel shows `want`, else what differs. Only what is
-        in view may render: a display is enabled for each picture expected."""
-        expected = 1 if want[0] == "single" else len(want[1])
+        in view may render: the single preview's display, or a picture drawn
+        off screen for each tile expected."""
+        single = want[0] == "single"
         enabled = self.process.display_census()[1]
-        if enabled != expected:
-            return "%d of the panel's displays render, want %d" % (enabled, expected)
+        if enabled != (1 if single else 0):
+            return "%d of the panel's displays render, want %d" % (enabled, 1 if single else 0)
+        drawn = self.process.offscreen_census()
+        if drawn != (0 if single else len(want[1])):
+            return "%d of the tiles' pictures are drawn, want %d" % (drawn, 0 if single else len(want[1]))
         seen = self.pictures(want)
         if want[0] == "single":
             if len(seen) != 1:
@@ -488,7 +497,7 @@ class X11Run(RandomRun, RealObsTest):
         self.ws, self.process = self.obs.ws, self.obs.process
         if not self.view_menu_position:
             self.locate_menus(self.obs)
-        self.panel = Panel(self.obs)
+        self.panel = Panel(self.obs, self.scene_colours)
         if first:
             self.enter_live_view(self.obs)
             if not self.panel.dock_displays() or not self.locate_mode_box(self.panel):
@@ -525,8 +534,8 @@ class X11Run(RandomRun, RealObsTest):
 
 
 class WaylandRun(RandomRun, WaylandTest):
-    """The run with the host a Wayland client: the panel's previews are
-    subsurfaces, found on the compositor's screenshots by their colours."""
+    """The run with the host a Wayland client: the panel's pictures are found
+    on the compositor's screenshots by their colours."""
 
     def __init__(self, args):
         WaylandTest.__init__(self, args)
@@ -575,7 +584,7 @@ class WaylandRun(RandomRun, WaylandTest):
         row by row."""
         picture = picture or self.desktop.shot()
         found = []
-        colours = {c for (coll, s), c in self.model.colours.items() if c and coll == self.model.collection}
+        colours = set(self.scene_colours().values())
         regions = picture.regions_of(colours, step=3)
         for colour in colours:
             for left, top, right, bottom in regions[tuple(colour)]:

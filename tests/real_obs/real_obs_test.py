@@ -349,18 +349,35 @@ class ObsUnderTest:
 class Panel:
     """What the panel shows, read from the screen."""
 
-    def __init__(self, obs):
+    def __init__(self, obs, colours=None):
+        """`colours` gives the current scenes' colours by name; by default
+        those of the test's collection."""
         self.obs = obs
         self.desktop = obs.desktop
+        self.colours = colours or (lambda: dict(SCENES + [EXTRA_SCENE]))
 
     def dock_displays(self):
         """The panel's displays: every display left of the splitter between
-        the Scenes dock and the host's own preview."""
+        the Scenes dock and the host's own preview. Only the single preview
+        has one; the tiles' pictures are painted by Qt."""
         shown = self.desktop.displays()
         if not shown:
             return []
         right = self.dock_edge(shown)
         return sorted([r for r in shown if r[0] + r[2] <= right], key=lambda r: (r[1], r[0]))
+
+    def pictures(self, picture=None):
+        """What the panel shows in view as (x, y, w, h): its single preview's
+        display, or the tiles' pictures, whole or in part, found by their
+        scenes' colours."""
+        displays = self.dock_displays()
+        if displays:
+            return displays
+        shown = self.desktop.displays()
+        if not shown:
+            return []
+        picture = picture or self.desktop.shot()
+        return [t[:4] for t in picture.scene_pictures(self.colours(), self.dock_edge(shown))]
 
     def host_displays(self):
         """The host's own displays, right of the Scenes dock: one, or two in studio mode."""
@@ -380,28 +397,28 @@ class Panel:
         return picture.crop(0, 0, self.dock_edge(shown) if shown else picture.width, picture.height)
 
     def showing(self):
-        """Whether the panel shows a picture: its first display has drawn a frame."""
-        displays = self.dock_displays()
-        if not displays:
+        """Whether the panel shows a picture: its first one is lit."""
+        picture = self.desktop.shot()
+        pictures = self.pictures(picture)
+        if not pictures:
             return False
-        x, y, w, h = displays[0]
-        return lit(sample(self.desktop.shot(), x + w // 2, y + h // 2))
+        x, y, w, h = pictures[0]
+        return lit(sample(picture, x + w // 2, y + h // 2))
 
     def tiles(self, picture):
-        """The grid's tiles in view: (x, y, w, h, colour) of each tile's
-        preview area, row by row."""
+        """The grid's tiles wholly in view: (x, y, w, h, colour) of each tile's
+        picture, row by row. A tile cut by the view's edge shows a lower picture."""
+        found = self.pictures(picture)
+        tallest = max((h for x, y, w, h in found), default=0)
         tiles = []
-        for x, y, w, h in self.dock_displays():
-            centre = sample(picture, x + w // 2, y + h // 2)
-            if y + h >= picture.height or not all(
-                near(sample(picture, x + w // 2, py, 1), centre, 8) for py in (y + 4, y + h - 5)
-            ):
+        for x, y, w, h in found:
+            if h < tallest - 4 or y + h >= picture.height:
                 continue  # not wholly in view
-            tiles.append((x, y, w, h, centre))
+            tiles.append((x, y, w, h, sample(picture, x + w // 2, y + h // 2)))
         return tiles
 
     def columns(self):
-        return len({x for x, y, w, h in self.dock_displays()})
+        return len({x for x, y, w, h in self.pictures()})
 
     def tile_mark(self, scene):
         """The mark of the tile of `scene` as the screen shows it now, or None
@@ -512,7 +529,7 @@ class RealObsTest:
         """The mode box sits above the grid: tried upwards from the first tile
         until a click opens a popup."""
         d = self.desktop
-        x, y, w, h = panel.dock_displays()[0]
+        x, y, w, h = panel.pictures()[0]
         for dy in range(16, 80, 4):
             before = d.top_levels()
             d.click(x + 40, y - dy)
@@ -679,7 +696,7 @@ class RealObsTest:
         self.check("Failed to initialize module 'vantelo.so'" in log, "declining run: the module's load declined")
         self.two_entry_submenu = obs.view_menu_submenu()
         self.check(self.two_entry_submenu is not None, "declining run: View > Scene List Mode opens")
-        self.check(not Panel(obs).dock_displays(), "declining run: no panel display exists")
+        self.check(not Panel(obs).pictures(), "declining run: the panel shows nothing")
         # A host quit within seconds of its start sometimes crashes in OBS's
         # own scene cleanup ("Not all sources were cleared"); let it settle.
         time.sleep(8)
@@ -721,12 +738,12 @@ class RealObsTest:
         row = (two[3] - 8) // 2 if two else 0
         self.check(submenu is not None and two is not None and abs(submenu[3] - two[3] - row) <= 6,
                    "the added part is one menu row", "row %d" % row)
-        self.check(not Panel(obs).dock_displays(), "in the list view the panel shows nothing")
+        self.check(not Panel(obs).pictures(), "in the list view the panel shows nothing")
         self.enter_live_view(obs)
         panel = Panel(obs)
         picture = self.desktop.shot()
-        displays = panel.dock_displays()
-        # Only tiles in view get a display: at the default width not all fit.
+        displays = panel.pictures(picture)
+        # Only tiles in view are drawn: at the default width not all fit.
         self.check(0 < len(displays) <= len(SCENES), "choosing the entry shows the panel with its tiles in view",
                    "%d tiles" % len(displays))
         if not displays:
@@ -750,16 +767,16 @@ class RealObsTest:
 
         # A wider dock, as a user drags it, shows every tile at once.
         self.widen_dock(obs, panel)
-        self.check(len(panel.dock_displays()) == len(SCENES), "with every tile in view, one tile per scene",
-                   "%d tiles" % len(panel.dock_displays()))
+        self.check(len(panel.pictures()) == len(SCENES), "with every tile in view, one tile per scene",
+                   "%d tiles" % len(panel.pictures()))
         self.add_scene(obs)
-        wait_until(lambda: len(panel.dock_displays()) == len(SCENES) + 1)
-        self.check(len(panel.dock_displays()) == len(SCENES) + 1, "a scene added in the host gets a tile",
-                   "%d tiles" % len(panel.dock_displays()))
+        wait_until(lambda: len(panel.pictures()) == len(SCENES) + 1)
+        self.check(len(panel.pictures()) == len(SCENES) + 1, "a scene added in the host gets a tile",
+                   "%d tiles" % len(panel.pictures()))
         obs.ws.call("RemoveScene", sceneName=EXTRA_SCENE[0])
-        wait_until(lambda: len(panel.dock_displays()) == len(SCENES))
-        self.check(len(panel.dock_displays()) == len(SCENES), "a scene removed in the host loses its tile",
-                   "%d tiles" % len(panel.dock_displays()))
+        wait_until(lambda: len(panel.pictures()) == len(SCENES))
+        self.check(len(panel.pictures()) == len(SCENES), "a scene removed in the host loses its tile",
+                   "%d tiles" % len(panel.pictures()))
         self.check_grid(obs, panel, studio=False, shot_name="grid-normal")
         self.check_unseen(obs, panel)
 
@@ -871,31 +888,29 @@ class RealObsTest:
 
     def check_unseen(self, obs, panel):
         """Nothing of the panel renders while nobody can see it: the main
-        window minimized, or the Scenes dock closed. Read from the displays
-        that the preload library counts."""
-        census = obs.process.display_census
-        created, enabled = census()
-        self.check(enabled == len(SCENES), "the panel's displays render while in view",
-                   "%d live, %d enabled" % (created, enabled))
+        window minimized, or the Scenes dock closed. Read from the texture
+        renders that the preload library counts: one for each tile's picture."""
+        drawn = obs.process.offscreen_census
+        self.check(drawn() == len(SCENES) and obs.process.display_census()[1] == 0,
+                   "the tiles' pictures are drawn off screen while in view, and no display renders",
+                   "%d drawn, displays %d live, %d enabled" % ((drawn(),) + obs.process.display_census()))
         d = self.desktop
         main = d.main_window()
         d.xdotool("windowminimize", "--sync", main[0])
-        self.check(wait_until(lambda: census()[1] == 0), "minimized, none of the panel's displays renders",
-                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: drawn() == 0), "minimized, none of the tiles' pictures is drawn",
+                   "%d drawn" % drawn())
         d.xdotool("windowactivate", "--sync", main[0])
-        self.check(wait_until(lambda: census() == (created, enabled)),
-                   "restored, every display renders again and none is made anew",
-                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: drawn() == len(SCENES)), "restored, every tile's picture is drawn again",
+                   "%d drawn" % drawn())
         self.check(wait_until(lambda: len(panel.tiles(d.shot())) == len(SCENES)),
                    "restored, every tile shows its scene again")
 
         self.toggle_scenes_dock()
-        self.check(wait_until(lambda: census()[1] == 0), "with the Scenes dock closed, none of its displays renders",
-                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: drawn() == 0), "with the Scenes dock closed, none of the tiles' pictures is drawn",
+                   "%d drawn" % drawn())
         self.toggle_scenes_dock()
-        self.check(wait_until(lambda: census() == (created, enabled)),
-                   "the Scenes dock opened again, every display renders again and none is made anew",
-                   "%d live, %d enabled" % census())
+        self.check(wait_until(lambda: drawn() == len(SCENES)),
+                   "the Scenes dock opened again, every tile's picture is drawn again", "%d drawn" % drawn())
         self.check(wait_until(lambda: len(panel.tiles(d.shot())) == len(SCENES)),
                    "the Scenes dock opened again, every tile shows its scene again")
 
@@ -1005,7 +1020,7 @@ class RealObsTest:
         self.check_single_preview(obs, panel, SCENES[1], "fixed scene shows the chosen scene")
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
         self.choose_mode(obs, panel, MODE_ALL)
-        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)), "all scenes brings the grid back")
+        self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)), "all scenes brings the grid back")
 
     def check_f2(self, obs, panel):
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
@@ -1017,7 +1032,7 @@ class RealObsTest:
         self.desktop.click(t[0] + t[2] // 2, t[1] + t[3] // 2)
         self.desktop.keys("F2")
         # The host's list is back, its editor open on the scene's name.
-        wait_until(lambda: not panel.dock_displays())
+        wait_until(lambda: not panel.pictures())
         self.desktop.keys("ctrl+a")
         self.desktop.type_text("Fresh")
         self.desktop.keys("Return")
@@ -1025,11 +1040,11 @@ class RealObsTest:
         order = obs.host_order()
         self.check("Fresh" in order and program not in order, "F2 in the panel renames the current scene",
                    "scenes %s" % order)
-        self.check(not panel.dock_displays(), "F2 brings the host's list back for the rename")
+        self.check(not panel.pictures(), "F2 brings the host's list back for the rename")
         if "Fresh" in order:
             obs.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
         self.enter_live_view(obs)
-        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)),
+        self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)),
                    "the live-preview entry brings the panel back")
 
     # --- the grid's own controls -----------------------------------------------
@@ -1225,7 +1240,7 @@ class RealObsTest:
         self.wait_program_shown(obs, SCENES[0])
         self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")
         self.choose_mode(obs, panel, MODE_ALL)
-        self.check(wait_until(lambda: len(panel.dock_displays()) == len(SCENES)),
+        self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)),
                    "all scenes again after the restart")
         self.check_double_click(obs, panel, transition=True)
         status = obs.quit()

@@ -82,6 +82,20 @@ class Screenshot:
         one colour, sampled on a grid of `step` pixels."""
         return self.regions_of([colour], tolerance, step)[tuple(colour)]
 
+    def scene_pictures(self, colours, right, widest=460):
+        """The areas in a scene's colour left of `right` that can be the
+        panel's pictures, a tile's or part of one, as (x, y, w, h, name) row
+        by row: `colours` maps each scene's name to its colour."""
+        step = 3
+        regions = self.regions_of(colours.values(), step=step)
+        found = []
+        for name, colour in colours.items():
+            for left, top, far, bottom in regions[tuple(colour)]:
+                w, h = far - left + step, bottom - top + step
+                if left < right and 40 <= w <= widest and h >= 12:
+                    found.append((left, top, w, h, name))
+        return sorted(found, key=lambda t: (t[1] // 20, t[0]))
+
     def regions_of(self, colours, tolerance=12, step=2):
         """regions() of several colours from one pass over the picture, as
         {colour: boxes}. A picture holds few distinct values, so each is

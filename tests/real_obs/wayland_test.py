@@ -3,7 +3,7 @@
 headless compositor (sway) in the same cached root as the X11 run: the mouse
 through the compositor's seat, keys through a virtual keyboard, the host's
 state through its websocket plug-in, and what the panel shows read from the
-compositor's screenshots. The tiles' previews are subsurfaces here, so they are
+compositor's screenshots. The tiles' pictures, and the single preview, are
 found by their colours, not as windows.
 
 Exit status 0 when every check passes, 1 when one fails, 77 (with one line
@@ -41,18 +41,8 @@ class WaylandTest:
     # --- the screen ---------------------------------------------------------------
 
     def tiles(self, picture=None):
-        """The tiles' pictures in view as (x, y, w, h, scene), row by row: the
-        areas of a scene's colour left of the host's own preview and no wider
-        than a tile."""
-        picture = picture or self.desktop.shot()
-        found = []
-        regions = picture.regions_of(self.colours.values(), step=3)
-        for name, colour in self.colours.items():
-            for left, top, right, bottom in regions[tuple(colour)]:
-                w, h = right - left + 3, bottom - top + 3
-                if left < self.dock_right and 40 <= w <= 460 and h >= 12:
-                    found.append((left, top, w, h, name))
-        return sorted(found, key=lambda t: (t[1] // 20, t[0]))
+        """The tiles' pictures in view as (x, y, w, h, scene), row by row."""
+        return (picture or self.desktop.shot()).scene_pictures(self.colours, self.dock_right)
 
     def single_preview(self):
         """The scene of the one preview wider than any tile, or None."""
@@ -217,7 +207,7 @@ class WaylandTest:
                            key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))
         self.dock_right = host_preview[0] - 4
         tiles = self.tiles(picture)
-        # Only tiles wholly in view are shown here: the narrow dock shows one.
+        # The narrow dock shows one tile whole and the next in part.
         self.check(len(tiles) >= 1, "the grid shows the tiles in view, live", "%d tiles" % len(tiles))
         if not tiles:
             raise RuntimeError("no grid")
@@ -262,7 +252,7 @@ class WaylandTest:
 
     def scroll_to_next(self, first):
         """Scrolls the grid a notch at a time until a tile other than `first`
-        is wholly in view; returns that tile."""
+        is in view, whole or in part; returns that tile."""
         x, y = first[0] + first[2] // 2, first[1] + first[3] // 2
         for _ in range(12):
             others = [t for t in self.tiles() if t[4] != first[4]]
@@ -274,7 +264,7 @@ class WaylandTest:
 
     def tiles_in_place(self, what):
         """Every tile's picture has its full size or is cut by the view's
-        edge, lies inside the view, and overlaps no other."""
+        edge, lies inside the view, and overlaps no other; returns them."""
         tiles = self.tiles(self.desktop.shot())
         bottom = self.desktop.main_window()[1] + self.desktop.main_window()[3]
         bad = []
@@ -298,15 +288,15 @@ class WaylandTest:
         self.desktop.scroll(x, y, False, 12)
         time.sleep(1)
         self.tiles_in_place("scrolled to the top")
-        # Notch by notch the grid stops where a row starts, so a tile is always
-        # wholly in view; eight notches take the grid of eight tiles to its end.
+        # Notch by notch the grid moves by pixels, and the tiles it cuts show
+        # in part, clipped to the view as any widget: it always shows tiles.
         empty = []
         for notch in range(1, 9):
             self.desktop.scroll(x, y, True, 1)
             time.sleep(1)
             if not self.tiles_in_place("scrolled down %d notches" % notch):
                 empty.append(notch)
-        self.check(not empty, "after every notch down a tile is wholly in view", "none after notches %s" % empty)
+        self.check(not empty, "after every notch down the grid shows tiles", "none after notches %s" % empty)
         self.desktop.scroll(x, y, True, 12)
         time.sleep(1)
         after = [t[4] for t in self.tiles()]
