@@ -38,6 +38,7 @@ void reportDisplays(benchmark::State &state, const GridHost &grid)
 	state.counters["tiles_in_view"] = static_cast<double>(grid.tilesInView());
 	state.counters["displays_live"] = static_cast<double>(GridHost::displaysLive());
 	state.counters["displays_enabled"] = static_cast<double>(GridHost::displaysEnabled());
+	state.counters["pictures_drawn"] = static_cast<double>(GridHost::picturesDrawn());
 }
 
 // Runs `step` per iteration on a grid of state.range(0) scenes.

@@ -91,6 +91,11 @@ long GridHost::displaysEnabled()
 	return enabled;
 }
 
+long GridHost::picturesDrawn()
+{
+	return static_cast<long>(standin::offscreenRenders().size());
+}
+
 long GridHost::residentBytes()
 {
 	std::ifstream statm("/proc/self/statm");

@@ -37,6 +37,8 @@ public:
 	// Displays of the host that are live, and of those the enabled ones.
 	static long displaysLive();
 	static long displaysEnabled();
+	// Tiles' pictures drawn off screen: one texture render each.
+	static long picturesDrawn();
 	// Resident memory of this process in bytes.
 	static long residentBytes();
 

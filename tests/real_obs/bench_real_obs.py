@@ -146,11 +146,13 @@ class Bench(RealObsTest):
             self.set_up(obs, state)
             time.sleep(self.args.settle)
             live, rendering = obs.process.display_census()
+            pictures = obs.process.offscreen_census()
             stats, cpu = self.sample(obs)
         finally:
             log = self.stop(obs)
         profile = profiler_figures(log)
         result = {"state": state, "round": round_number, "panel_displays": live, "panel_rendering": rendering,
+                  "panel_pictures": pictures,
                   **stats, "cpu_percent": cpu, **profile}
         print("    " + json.dumps(result), flush=True)
         return result

@@ -26,6 +26,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 FIGURES = [
     ("panel_rendering", "panel displays rendering"),
+    ("panel_pictures", "panel pictures drawn off screen"),
     ("stats_frame_ms", "frame ms (span)"),
     ("stats_skipped_percent", "skipped frames % (span)"),
     ("cpu_percent", "process CPU % (span)"),
@@ -113,7 +114,7 @@ def write_table(table):
     print("| state | runs | " + " | ".join(label for _, label in FIGURES) + " | overhead ms |")
     print("|---|---:|" + "---:|" * (len(FIGURES) + 1))
     for state, row in table.items():
-        cells = [fmt(row[key], 0 if key == "panel_rendering" else 2) for key, _ in FIGURES]
+        cells = [fmt(row[key], 0 if key.startswith("panel_") else 2) for key, _ in FIGURES]
         print("| %s | %d | %s | %s |" % (state, row["runs"], " | ".join(cells), fmt(overhead(table, state))))
     print()
     print("| goal | figure | |")

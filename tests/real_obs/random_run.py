@@ -500,7 +500,7 @@ class X11Run(RandomRun, RealObsTest):
         self.panel = Panel(self.obs, self.scene_colours)
         if first:
             self.enter_live_view(self.obs)
-            if not self.panel.dock_displays() or not self.locate_mode_box(self.panel):
+            if not self.panel.pictures() or not self.locate_mode_box(self.panel):
                 raise RuntimeError("the panel did not come up")
             self.widen_dock(self.obs, self.panel)
         else:

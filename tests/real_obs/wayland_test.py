@@ -28,6 +28,11 @@ MORE_SCENES = [("Lime", (120, 200, 40)), ("Rose", (230, 120, 170)), ("Navy", (20
 TOGGLES = 10
 
 
+# From the top of the grid's view to the first tile's picture: the grid's
+# margin, the tile's frame and its margin.
+VIEW_ABOVE_PICTURE = 2 + 2 + 5
+
+
 class WaylandTest:
     def __init__(self, args):
         self.args = args
@@ -271,7 +276,8 @@ class WaylandTest:
         for i, (x, y, w, h, name) in enumerate(tiles):
             if w > self.tile_width + 3 or h > self.tile_height + 3:
                 bad.append("%s is %dx%d" % (name, w, h))
-            if y < self.grid_top - 3 or y + h > bottom:
+            # The view starts a tile's frame and margins above the first picture.
+            if y < self.grid_top - VIEW_ABOVE_PICTURE - 3 or y + h > bottom:
                 bad.append("%s at y %d..%d outside the view" % (name, y, y + h))
             for other in tiles[i + 1:]:
                 if x < other[0] + other[2] and other[0] < x + w and y < other[1] + other[3] and other[1] < y + h:
