@@ -452,8 +452,9 @@ protected:
 			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
 			EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
 			EXPECT_EQ(support::displayOf(tileSurface(tile)), nullptr);
-			if (probe.intersectsView(tile))
+			if (probe.intersectsView(tile)) {
 				EXPECT_EQ(support::pictureCentre(tileSurface(tile)), standin::sourceColor(scenes[i]));
+			}
 		}
 		long inView = 0;
 		for (QFrame *tile : tiles)

@@ -125,8 +125,9 @@ TEST_P(SurfaceBlank, NothingIsDrawn)
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_TRUE(draw.balanced);
-	if (obs_display_t *display = onlyDisplay())
+	if (obs_display_t *display = onlyDisplay()) {
 		EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Blanks, SurfaceBlank, ::testing::Combine(::testing::ValuesIn(blanks), ::testing::ValuesIn(pictures)),
