@@ -222,13 +222,15 @@ void OffscreenRenderer::renderFrame()
 		retire = targets.empty() && !retirePosted;
 		retirePosted = retirePosted || retire;
 	}
-	// The courier lives as long as this callback is registered.
+	// The courier lives as long as this callback is registered. The calls
+	// capture nothing: the UI thread finds the renderer itself, and nothing
+	// written here is read there but through the renderer's lock.
 	if (post)
 		QMetaObject::invokeMethod(
-			courier, [this] { deliver(); }, Qt::QueuedConnection);
+			courier, [] { instance().deliver(); }, Qt::QueuedConnection);
 	if (retire)
 		QMetaObject::invokeMethod(
-			courier, [this] { retireIfIdle(); }, Qt::QueuedConnection);
+			courier, [] { instance().retireIfIdle(); }, Qt::QueuedConnection);
 	profile_end(profileName);
 }
 
