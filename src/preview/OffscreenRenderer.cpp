@@ -148,7 +148,6 @@ void OffscreenRenderer::deliver()
 		for (const std::shared_ptr<Target> &target : targets) {
 			if (target->fresh && target->surface) {
 				ready.emplace_back(target->surface, std::move(target->picture));
-				target->picture = QImage();
 			}
 			target->fresh = false;
 		}
@@ -183,10 +182,19 @@ void OffscreenRenderer::renderFrame()
 	bool delivered = false;
 	std::vector<Target *> finished;
 	for (const std::shared_ptr<Target> &target : pass) {
+		// What the UI thread asked for, and a reference to the scene, in one
+		// look; the reference is released after the drawing, outside the lock.
 		bool attached;
+		QSize pixels;
+		bool program = false;
+		OBSSourceAutoRelease source;
 		{
 			std::lock_guard<std::mutex> lock(mutex);
 			attached = target->surface != nullptr;
+			if (attached) {
+				pixels = target->pixels;
+				source = target->surface->drawnSource(program);
+			}
 		}
 		if (!attached) {
 			target->render = nullptr;
@@ -205,7 +213,7 @@ void OffscreenRenderer::renderFrame()
 				target->fresh = true;
 			}
 		}
-		renderTarget(*target);
+		renderTarget(*target, source, program, pixels);
 	}
 
 	bool post = false;
@@ -234,20 +242,10 @@ void OffscreenRenderer::renderFrame()
 	profile_end(profileName);
 }
 
-// Draws the surface's scene into the target's texture and stages it, to be
-// read back in the next pass.
-void OffscreenRenderer::renderTarget(Target &target)
+// Draws the source (or the program output) into the target's texture at
+// `pixels` and stages it, to be read back in the next pass.
+void OffscreenRenderer::renderTarget(Target &target, obs_source_t *source, bool program, QSize pixels)
 {
-	QSize pixels;
-	bool program = false;
-	OBSSourceAutoRelease source;
-	{
-		std::lock_guard<std::mutex> lock(mutex);
-		if (!target.surface)
-			return;
-		pixels = target.pixels;
-		source = target.surface->drawnSource(program);
-	}
 	if (pixels.isEmpty())
 		return;
 	const auto cx = static_cast<uint32_t>(pixels.width());

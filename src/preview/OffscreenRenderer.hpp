@@ -41,7 +41,7 @@ private:
 
 	static void renderedCallback(void *data);
 	void renderFrame();
-	void renderTarget(Target &target);
+	void renderTarget(Target &target, obs_source_t *source, bool program, QSize pixels);
 	void deliver();
 	void retireIfIdle();
 	void removeCallback();

@@ -47,7 +47,7 @@ TEST_P(SurfaceFit, SceneIsLetterboxedIntoThePicture)
 	bind(surface, scene);
 
 	EXPECT_TRUE(letterboxed(shownPicture(surface), fit.viewport, sceneColor));
-	const standin::DrawRecord draw = lastDraw(surface);
+	const standin::DrawRecord draw = lastDraw();
 	EXPECT_EQ(draw.sourceName, "Fitted");
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(QRect(draw.viewportX, draw.viewportY, draw.viewportWidth, draw.viewportHeight), fit.viewport);
@@ -79,7 +79,7 @@ TEST_P(SurfacePicture, ProgramIsFittedToTheCanvas)
 	bind(surface, bound, true);
 
 	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(50, 0, 200, 200), programColor));
-	const standin::DrawRecord draw = lastDraw(surface);
+	const standin::DrawRecord draw = lastDraw();
 	EXPECT_TRUE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_EQ(draw.orthoRight, 1000.0f);
@@ -121,7 +121,7 @@ TEST_P(SurfaceBlank, NothingIsDrawn)
 	surface->setSource(blank.bindScene ? standin::clientRef(scene) : nullptr, blank.program);
 
 	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(), 0));
-	const standin::DrawRecord draw = lastDraw(surface);
+	const standin::DrawRecord draw = lastDraw();
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_TRUE(draw.balanced);

@@ -90,13 +90,12 @@ QImage SurfaceTest::shownPicture(PreviewSurface *surface)
 	return surface->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-standin::DrawRecord SurfaceTest::lastDraw(PreviewSurface *surface)
+standin::DrawRecord SurfaceTest::lastDraw()
 {
 	if (obs_display_t *display = onlyDisplay())
 		return standin::displayInfo(display).lastDraw;
 	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
 	EXPECT_EQ(renders.size(), 1u) << "texture renders for one surface";
-	(void)surface;
 	return renders.empty() ? standin::DrawRecord() : renders.front().lastDraw;
 }
 

@@ -42,8 +42,8 @@ protected:
 	// it, and returns what the surface shows: its display's frame, or its
 	// offscreen picture as Qt paints it.
 	static QImage shownPicture(PreviewSurface *surface);
-	// What the last draw for the surface did, on its display or off screen.
-	static standin::DrawRecord lastDraw(PreviewSurface *surface);
+	// What the last draw of the only surface did, on its display or off screen.
+	static standin::DrawRecord lastDraw();
 	// Every pixel of `frame` is `inside` within `viewport` and the background elsewhere.
 	static ::testing::AssertionResult letterboxed(const QImage &frame, const QRect &viewport, QRgb inside);
 
