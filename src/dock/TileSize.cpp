@@ -2,10 +2,7 @@
 
 #include "module/UserPreferences.hpp"
 
-#include <obs-frontend-api.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -13,7 +10,7 @@ namespace {
 constexpr const char *configKey = "TileSize";
 
 struct SizeRule {
-	TileSize size;
+	TileSize value;
 	const char *key;
 	int columnStep; // viewport pixels per column
 };
@@ -51,27 +48,15 @@ const char *tileSizeKey(TileSize size)
 
 TileSize tileSizeFromKey(const char *key)
 {
-	for (const SizeRule &rule : sizeRules)
-		if (key && std::strcmp(key, rule.key) == 0)
-			return rule.size;
-	return TileSize::Medium;
+	return preferenceFromText(sizeRules, key, TileSize::Medium);
 }
 
 TileSize readTileSize()
 {
-	config_t *config = obs_frontend_get_user_config();
-	return config ? tileSizeFromKey(config_get_string(config, preferenceSection, configKey)) : TileSize::Medium;
+	return tileSizeFromKey(readPreferenceText(configKey));
 }
 
 void storeTileSize(TileSize size)
 {
-	config_t *config = obs_frontend_get_user_config();
-	if (!config)
-		return;
-	const char *stored = config_get_string(config, preferenceSection, configKey);
-	if (stored && std::strcmp(stored, tileSizeKey(size)) == 0)
-		return;
-
-	config_set_string(config, preferenceSection, configKey, tileSizeKey(size));
-	savePreferences(config, "[Vantelo] Could not save the tile size preference");
+	storePreferenceText(configKey, tileSizeKey(size), "[Vantelo] Could not save the tile size preference");
 }

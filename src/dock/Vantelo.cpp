@@ -108,6 +108,8 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	tileSize = readTileSize();
 	buildTileSizeMenu();
+	buildRefreshMenu();
+	setThumbnailRefresh(readThumbnailRefresh());
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
@@ -142,6 +144,7 @@ void Vantelo::updateView()
 	statusLabel->setVisible(!ready || mode != AllScenes);
 	scrollArea->setVisible(ready && mode == AllScenes);
 	tileSizeMenu->menuAction()->setVisible(mode == AllScenes);
+	refreshMenu->menuAction()->setVisible(mode == AllScenes);
 
 	if (mode != AllScenes && !tiles.isEmpty())
 		clearTiles();

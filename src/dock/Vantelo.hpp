@@ -3,6 +3,8 @@
 #include "TileAccessible.hpp"
 #include "TileSize.hpp"
 
+#include "preview/ThumbnailRefresh.hpp"
+
 #include <obs.h>
 
 #include <QHash>
@@ -48,6 +50,9 @@ public:
 	// The user's tile size, applied at once; setTileSize does not store it.
 	TileSize currentTileSize() const { return tileSize; }
 	void setTileSize(TileSize size);
+	// How often the tiles' pictures are drawn, applied at once; setThumbnailRefresh does not store it.
+	ThumbnailRefresh currentThumbnailRefresh() const { return thumbnailRefresh; }
+	void setThumbnailRefresh(ThumbnailRefresh refresh);
 
 	QSize sizeHint() const override;
 
@@ -78,10 +83,12 @@ private:
 	void updateTileVisibility();
 	void clearTiles();
 
-	// Tile size: the context-menu entries and Ctrl + wheel
+	// Tile size and thumbnail refresh: the context-menu entries and Ctrl + wheel
 	void buildTileSizeMenu();
 	void chooseTileSize(TileSize size);
 	bool zoomByWheel(QWheelEvent *event);
+	void buildRefreshMenu();
+	void chooseThumbnailRefresh(ThumbnailRefresh refresh);
 
 	// Keyboard: the grid is one stop in the focus chain, on one tile at a time
 	bool handleGridKey(QKeyEvent *event);
@@ -109,5 +116,7 @@ private:
 	QList<QPointer<QWidget>> ancestors;
 	TileSize tileSize = TileSize::Medium;
 	QMenu *tileSizeMenu = nullptr;
+	ThumbnailRefresh thumbnailRefresh = ThumbnailRefresh::EveryFrame;
+	QMenu *refreshMenu = nullptr;
 	int wheelDelta = 0; // wheel turned with Ctrl, not yet a whole step
 };

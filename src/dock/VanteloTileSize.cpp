@@ -1,27 +1,17 @@
 // The grid's tile size: Small, Medium or Large, chosen from the panel's context
 // menu or with Ctrl + wheel over the grid, and kept as the user's preference.
+#include "ChoiceMenu.hpp"
 #include "Vantelo.hpp"
 #include "WidgetNames.hpp"
 
-#include "module/ModuleText.hpp"
-
-#include <QAction>
-#include <QActionGroup>
-#include <QMenu>
 #include <QWheelEvent>
 
 namespace {
 
-struct SizeEntry {
-	TileSize size;
-	const char *textKey;
-	const char *objectName;
-};
-
-constexpr SizeEntry sizeEntries[] = {
-	{TileSize::Small, "TileSizeSmall", WidgetName::tileSizeSmall},
-	{TileSize::Medium, "TileSizeMedium", WidgetName::tileSizeMedium},
-	{TileSize::Large, "TileSizeLarge", WidgetName::tileSizeLarge},
+constexpr Choice sizeChoices[] = {
+	{static_cast<int>(TileSize::Small), "TileSizeSmall", WidgetName::tileSizeSmall},
+	{static_cast<int>(TileSize::Medium), "TileSizeMedium", WidgetName::tileSizeMedium},
+	{static_cast<int>(TileSize::Large), "TileSizeLarge", WidgetName::tileSizeLarge},
 };
 
 constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
@@ -32,21 +22,9 @@ constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
 // view entries: here, one submenu with the three sizes.
 void Vantelo::buildTileSizeMenu()
 {
-	tileSizeMenu = new QMenu(moduleText("TileSize"), this);
-	tileSizeMenu->setObjectName(QLatin1String(WidgetName::tileSizeMenu));
-	tileSizeMenu->menuAction()->setObjectName(QLatin1String(WidgetName::tileSizeAction));
-	auto *group = new QActionGroup(tileSizeMenu);
-	for (const SizeEntry &entry : sizeEntries) {
-		QAction *action = tileSizeMenu->addAction(moduleText(entry.textKey));
-		action->setObjectName(QString::fromLatin1(entry.objectName));
-		action->setCheckable(true);
-		action->setChecked(entry.size == tileSize);
-		action->setData(static_cast<int>(entry.size));
-		group->addAction(action);
-	}
-	connect(group, &QActionGroup::triggered, this,
-		[this](QAction *action) { chooseTileSize(static_cast<TileSize>(action->data().toInt())); });
-	addAction(tileSizeMenu->menuAction());
+	tileSizeMenu = addChoiceMenu(this, {"TileSize", WidgetName::tileSizeMenu, WidgetName::tileSizeAction},
+				     sizeChoices, static_cast<int>(tileSize),
+				     [this](int size) { chooseTileSize(static_cast<TileSize>(size)); });
 }
 
 void Vantelo::setTileSize(TileSize size)
@@ -54,9 +32,7 @@ void Vantelo::setTileSize(TileSize size)
 	if (size == tileSize)
 		return;
 	tileSize = size;
-	for (QAction *action : tileSizeMenu->actions())
-		if (action->data().toInt() == static_cast<int>(size))
-			action->setChecked(true);
+	checkChoice(tileSizeMenu, static_cast<int>(size));
 	// The width is unchanged, so only a forgotten layout makes the next pass a full one.
 	layoutWidth = -1;
 	if (!tileOrder.empty())

@@ -23,6 +23,12 @@ inline constexpr char tileSizeSmall[] = "vanteloTileSizeSmall";
 inline constexpr char tileSizeMedium[] = "vanteloTileSizeMedium";
 inline constexpr char tileSizeLarge[] = "vanteloTileSizeLarge";
 
+inline constexpr char refreshMenu[] = "vanteloRefreshMenu";
+inline constexpr char refreshAction[] = "vanteloRefresh";
+inline constexpr char refreshEveryFrame[] = "vanteloRefreshEveryFrame";
+inline constexpr char refreshEverySecondFrame[] = "vanteloRefreshEverySecondFrame";
+inline constexpr char refreshTenPerSecond[] = "vanteloRefreshTenPerSecond";
+
 // The entry of the host's view-mode menu that shows the panel.
 inline constexpr char livePreviewAction[] = "vanteloLivePreviewMode";
 

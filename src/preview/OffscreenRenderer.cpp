@@ -49,6 +49,7 @@ struct OffscreenRenderer::Target {
 	OBSStageSurface stages[2];
 	int staged = -1; // the stage holding last frame's picture, -1 for none
 	int next = 0;
+	QSize drawnPixels; // of the last draw: a first picture, or one of a new size, is drawn at once
 };
 
 OffscreenRenderer &OffscreenRenderer::instance()
@@ -79,6 +80,8 @@ void OffscreenRenderer::attach(PreviewSurface *surface, QSize pixels)
 	if (!renderer.registered) {
 		if (!renderer.courier)
 			renderer.courier = new QObject();
+		// No pass runs without the callback: the turns start again with it.
+		renderer.frameCount = 0;
 		obs_add_main_rendered_callback(renderedCallback, &renderer);
 		renderer.registered = true;
 	}
@@ -132,12 +135,18 @@ void OffscreenRenderer::shutdown()
 		renderer.retirePosted = false;
 	}
 	renderer.lastFrameTime = 0;
+	renderer.frameCount = 0;
 	if (left.empty())
 		return;
 	// With no callback left, only here can they be freed in the graphics context.
 	obs_enter_graphics();
 	left.clear();
 	obs_leave_graphics();
+}
+
+void OffscreenRenderer::setRefresh(ThumbnailRefresh refresh)
+{
+	instance().refresh = refresh;
 }
 
 void OffscreenRenderer::deliver()
@@ -179,9 +188,14 @@ void OffscreenRenderer::renderFrame()
 		std::lock_guard<std::mutex> lock(mutex);
 		pass = targets;
 	}
+	// At a lower rate the targets take turns by their place in the pass, so
+	// each frame draws its share of them.
+	const auto period = static_cast<uint64_t>(refreshPeriod(refresh, obs_get_frame_interval_ns()));
+	const uint64_t turn = frameCount++;
 	bool delivered = false;
 	std::vector<Target *> finished;
-	for (const std::shared_ptr<Target> &target : pass) {
+	for (size_t index = 0; index < pass.size(); ++index) {
+		const std::shared_ptr<Target> &target = pass[index];
 		// What the UI thread asked for, and a reference to the scene, in one
 		// look; the reference is released after the drawing, outside the lock.
 		bool attached;
@@ -213,7 +227,8 @@ void OffscreenRenderer::renderFrame()
 				target->fresh = true;
 			}
 		}
-		renderTarget(*target, source, program, pixels);
+		if (target->drawnPixels != pixels || (turn + index) % period == 0)
+			renderTarget(*target, source, program, pixels);
 	}
 
 	bool post = false;
@@ -271,4 +286,5 @@ void OffscreenRenderer::renderTarget(Target &target, obs_source_t *source, bool 
 	gs_stage_texture(stage, gs_texrender_get_texture(target.render));
 	target.staged = target.next;
 	target.next ^= 1;
+	target.drawnPixels = pixels;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "preview/ThumbnailRefresh.hpp"
+
 #include <obs.hpp>
 
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +32,8 @@ public:
 	static void detach(PreviewSurface *surface);
 	// UI thread, at teardown: removes the callback and frees what is left.
 	static void shutdown();
+	// Any thread. How often each picture is drawn, from the next frame on.
+	static void setRefresh(ThumbnailRefresh refresh);
 
 	// The graphics-thread name of the renderer's work in the host's profiler.
 	static const char *const profileName;
@@ -55,6 +60,9 @@ private:
 	bool registered = false;
 	QObject *courier = nullptr; // the UI thread's end of the deliveries
 
-	// Graphics thread only.
+	std::atomic<ThumbnailRefresh> refresh{ThumbnailRefresh::EveryFrame};
+
+	// Graphics thread only, while the callback is registered.
 	uint64_t lastFrameTime = 0;
+	uint64_t frameCount = 0; // passes so far: which targets take their turn
 };

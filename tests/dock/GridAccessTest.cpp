@@ -9,6 +9,8 @@
 
 #include "DockHostTest.hpp"
 
+#include <standin/ObsStandin.hpp>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -150,7 +152,7 @@ TEST_F(GridAccess, TileSizeFromThePanelMenuAppliesAtOnceAndIsStored)
 	const QStringList offered =
 		chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QStringLiteral("vanteloTileSizeSmall")});
 	EXPECT_EQ(offered, (QStringList{"actionSceneListMode", "actionSceneGridMode", "vanteloLivePreviewMode", "-",
-					"vanteloTileSize"}));
+					"vanteloTileSize", "vanteloRefresh"}));
 
 	EXPECT_GT(columns(), medium);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Small");
@@ -160,6 +162,61 @@ TEST_F(GridAccess, TileSizeFromThePanelMenuAppliesAtOnceAndIsStored)
 			     .isEmpty());
 	EXPECT_EQ(columns(), medium);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Medium");
+}
+
+/* ---- Thumbnail refresh ------------------------------------------------------- */
+
+// How many times each tile's picture is drawn over `frames` frames, once the
+// drawing has settled; the stand-in's frames are 60 a second.
+std::multiset<long> drawsOver(int frames)
+{
+	for (int i = 0; i < 2; ++i)
+		standin::renderFrame();
+	const std::vector<standin::OffscreenRenderInfo> before = standin::offscreenRenders();
+	for (int i = 0; i < frames; ++i)
+		standin::renderFrame();
+	const std::vector<standin::OffscreenRenderInfo> after = standin::offscreenRenders();
+	std::multiset<long> draws;
+	for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+		draws.insert(after[i].framesDrawn - before[i].framesDrawn);
+	return draws;
+}
+
+std::multiset<long> everyTile(size_t tiles, long draws)
+{
+	std::multiset<long> expected;
+	for (size_t i = 0; i < tiles; ++i)
+		expected.insert(draws);
+	return expected;
+}
+
+TEST_F(GridAccess, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart)
+{
+	const size_t rendering = standin::offscreenRenders().size();
+	ASSERT_GT(rendering, 0u);
+	EXPECT_EQ(drawsOver(12), everyTile(rendering, 12)) << "every frame until the user chooses";
+	EXPECT_EQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), nullptr);
+
+	ASSERT_FALSE(
+		chooseFromPanelMenu({QStringLiteral("vanteloRefresh"), QStringLiteral("vanteloRefreshTenPerSecond")})
+			.isEmpty());
+	EXPECT_STREQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), "TenPerSecond");
+	EXPECT_EQ(drawsOver(12), everyTile(rendering, 2));
+
+	restart();
+	ASSERT_TRUE(moduleLoaded());
+	probe = DockProbe::find(host().mainWindow(), QStringLiteral("Display mode"), QStringLiteral("Fixed Scene"));
+	ASSERT_TRUE(probe.complete());
+	processEvents();
+	ASSERT_EQ(standin::offscreenRenders().size(), rendering);
+	EXPECT_EQ(drawsOver(12), everyTile(rendering, 2)) << "the stored rate comes back";
+
+	ASSERT_FALSE(chooseFromPanelMenu(
+			     {QStringLiteral("vanteloRefresh"), QStringLiteral("vanteloRefreshEverySecondFrame")})
+			     .isEmpty());
+	EXPECT_STREQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), "EverySecondFrame");
+	EXPECT_EQ(drawsOver(12), everyTile(rendering, 6));
+	EXPECT_EQ(config_get_string(config(), "Vantelo", "TileSize"), nullptr) << "the tile size is not written";
 }
 
 // One preview shows no tiles: the menu then has only the host's three views.

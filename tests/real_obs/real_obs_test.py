@@ -1065,6 +1065,7 @@ class RealObsTest:
 
     def check_grid_controls(self, obs, panel):
         self.check_tile_size(obs, panel)
+        self.check_thumbnail_refresh(obs, panel)
         self.check_keyboard(obs, panel)
         self.check_double_click(obs, panel, transition=False)
 
@@ -1104,8 +1105,8 @@ class RealObsTest:
         menu = d.new_popup(before)
         self.check(menu is not None, "a right-click on the grid opens the panel's menu")
         if menu:
-            # The tile size is the menu's last entry; its submenu opens on Small.
-            d.menu_keys(menu, "Up", "Right", "Return")
+            # The tile size is the entry before the menu's last; its submenu opens on Small.
+            d.menu_keys(menu, "Up", "Up", "Right", "Return")
             wait_until(lambda: panel.columns() != medium, timeout=5)
         small = panel.columns()
         d.shot("tile-size-small")
@@ -1122,6 +1123,29 @@ class RealObsTest:
         self.check(self.ctrl_wheel(panel, 5, lambda: panel.columns() == medium),
                    "Ctrl + wheel towards the user gives Medium back", "%d columns" % panel.columns())
         self.check("TileSize=Medium" in self.config.user_ini(), "Medium is stored for the next start")
+
+    def choose_refresh(self, panel, *keys):
+        """The thumbnail refresh from the panel's menu, its last entry: `keys`
+        move in its submenu, which opens on Every Frame."""
+        d = self.desktop
+        t = panel.tiles(d.shot())[0]
+        before = d.top_levels()
+        d.click(t[0] + t[2] // 2, t[1] + t[3] // 2, button=3)
+        menu = d.new_popup(before)
+        if menu:
+            d.menu_keys(menu, "Up", "Right", *keys, "Return")
+        return menu is not None
+
+    def check_thumbnail_refresh(self, obs, panel):
+        """Ten a second from the panel's menu, then every frame again."""
+        shown = len(panel.pictures())
+        for keys, stored in ((("Down", "Down"), "TenPerSecond"), ((), "EveryFrame")):
+            self.check(self.choose_refresh(panel, *keys), "a right-click on the grid opens the panel's menu")
+            line = "ThumbnailRefresh=" + stored
+            self.check(wait_until(lambda: line in self.config.user_ini(), timeout=5),
+                       "the thumbnail refresh is stored in the user's configuration", line)
+            self.check(wait_until(lambda: len(panel.pictures()) == shown, timeout=5),
+                       "the tiles keep their pictures", "%d of %d" % (len(panel.pictures()), shown))
 
     def focus_strips(self, picture, tiles):
         """Per tile, the pixels between its preview and its state border,

@@ -5,6 +5,7 @@
 #include "SurfaceTest.hpp"
 
 #include "preview/OffscreenRenderer.hpp"
+#include "preview/ThumbnailRefresh.hpp"
 
 #include <obs.h>
 
@@ -33,6 +34,22 @@ protected:
 
 	static long renders() { return static_cast<long>(standin::offscreenRenders().size()); }
 	static long callbacks() { return standin::outstanding().renderedCallbacks; }
+
+	// The rate is the renderer's, kept across surfaces: each test starts and ends at every frame.
+	void TearDown() override
+	{
+		OffscreenRenderer::setRefresh(ThumbnailRefresh::EveryFrame);
+		SurfaceTest::TearDown();
+	}
+
+	// How many times each live texture has been drawn so far, in creation order.
+	static std::vector<long> drawCounts()
+	{
+		std::vector<long> counts;
+		for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
+			counts.push_back(info.framesDrawn);
+		return counts;
+	}
 };
 
 TEST_F(SurfaceOffscreen, PictureArrivesAFrameAfterItIsDrawnWithoutAnyDisplay)
@@ -171,6 +188,116 @@ TEST_F(SurfaceOffscreen, DrawingWhileTheUiChangesEverythingStaysBalanced)
 	frame();
 	EXPECT_EQ(callbacks(), 0);
 	EXPECT_EQ(standin::outstanding().graphicsObjects, 0);
+}
+
+/* ---- Thumbnail refresh ------------------------------------------------------ */
+
+struct PeriodCase {
+	ThumbnailRefresh refresh;
+	uint64_t frameIntervalNs;
+	int period;
+};
+
+const PeriodCase periodCases[] = {
+	{ThumbnailRefresh::EveryFrame, 16666667, 1},        // 60 fps
+	{ThumbnailRefresh::EveryFrame, 0, 1},               // no video yet
+	{ThumbnailRefresh::EverySecondFrame, 33333333, 2},  // 30 fps
+	{ThumbnailRefresh::EverySecondFrame, 100000000, 2}, // 10 fps
+	{ThumbnailRefresh::TenPerSecond, 16666667, 6},      // 60 fps
+	{ThumbnailRefresh::TenPerSecond, 16683350, 6},      // 59.94 fps
+	{ThumbnailRefresh::TenPerSecond, 33333333, 3},      // 30 fps
+	{ThumbnailRefresh::TenPerSecond, 33366700, 3},      // 29.97 fps
+	{ThumbnailRefresh::TenPerSecond, 40000000, 3},      // 25 fps
+	{ThumbnailRefresh::TenPerSecond, 41666667, 3},      // 24 fps
+	{ThumbnailRefresh::TenPerSecond, 20000000, 5},      // 50 fps
+	{ThumbnailRefresh::TenPerSecond, 8333333, 12},      // 120 fps
+	{ThumbnailRefresh::TenPerSecond, 100000000, 1},     // 10 fps
+	{ThumbnailRefresh::TenPerSecond, 200000000, 1},     // 5 fps
+	{ThumbnailRefresh::TenPerSecond, 0, 1},             // no video yet
+};
+
+// Ten a second is at most ten a second at any frame rate, and never less than every frame.
+TEST(ThumbnailRefreshRule, FramesApartAtTheHostsFrameRates)
+{
+	for (const PeriodCase &c : periodCases) {
+		SCOPED_TRACE(std::string(thumbnailRefreshKey(c.refresh)) + " " + std::to_string(c.frameIntervalNs));
+		EXPECT_EQ(refreshPeriod(c.refresh, c.frameIntervalNs), c.period);
+	}
+}
+
+TEST(ThumbnailRefreshRule, StoredTextsReadBackAndAnythingElseIsEveryFrame)
+{
+	for (ThumbnailRefresh refresh :
+	     {ThumbnailRefresh::EveryFrame, ThumbnailRefresh::EverySecondFrame, ThumbnailRefresh::TenPerSecond})
+		EXPECT_EQ(thumbnailRefreshFromKey(thumbnailRefreshKey(refresh)), refresh);
+	for (const char *bad : {static_cast<const char *>(nullptr), "", "everyframe", "TenPerSecond ", "Hourly", "2"})
+		EXPECT_EQ(thumbnailRefreshFromKey(bad), ThumbnailRefresh::EveryFrame) << (bad ? bad : "null");
+}
+
+// At a lower rate each picture is drawn once in its period, and the surfaces
+// take turns: no frame draws more than its share. Pictures keep arriving.
+TEST_F(SurfaceOffscreen, LowerRatesDrawEachPictureOncePerPeriodSpreadOverTheFrames)
+{
+	obs_source_t *scene = makeScene("Spread", 1920, 1080, sceneColor);
+	std::vector<PreviewSurface *> surfaces;
+	for (int i = 0; i < 5; ++i) {
+		surfaces.push_back(makeOffscreen({160, 90}));
+		bind(surfaces.back(), scene);
+	}
+	// The stand-in's frames are 60 a second.
+	for (const auto &[refresh, period] :
+	     {std::pair{ThumbnailRefresh::EverySecondFrame, 2}, std::pair{ThumbnailRefresh::TenPerSecond, 6},
+	      std::pair{ThumbnailRefresh::EveryFrame, 1}}) {
+		SCOPED_TRACE(thumbnailRefreshKey(refresh));
+		OffscreenRenderer::setRefresh(refresh);
+		frame();
+		const std::vector<long> start = drawCounts();
+		ASSERT_EQ(start.size(), surfaces.size());
+		std::vector<long> before = start;
+		const long share = (static_cast<long>(surfaces.size()) + period - 1) / period;
+		for (int i = 0; i < 3 * period; ++i) {
+			frame();
+			const std::vector<long> after = drawCounts();
+			long drawn = 0;
+			for (size_t s = 0; s < after.size(); ++s)
+				drawn += after[s] - before[s];
+			EXPECT_LE(drawn, share) << "frame " << i;
+			before = after;
+		}
+		for (size_t s = 0; s < before.size(); ++s)
+			EXPECT_EQ(before[s] - start[s], 3) << "surface " << s;
+		for (PreviewSurface *surface : surfaces)
+			EXPECT_TRUE(letterboxed(surface->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+						QRect(0, 0, 160, 90), sceneColor));
+	}
+}
+
+// A surface new to the renderer, or of a new size, is drawn at once whatever its
+// turn: a tile scrolled into view or resized shows no empty or stale picture.
+TEST_F(SurfaceOffscreen, NewAndResizedSurfacesAreDrawnAtOnceAtTheLowestRate)
+{
+	OffscreenRenderer::setRefresh(ThumbnailRefresh::TenPerSecond);
+	obs_source_t *scene = makeScene("Turn", 1920, 1080, sceneColor);
+	PreviewSurface *first = makeOffscreen({160, 90});
+	bind(first, scene);
+	frame();
+	frame();
+	ASSERT_EQ(drawCounts(), std::vector<long>{1});
+
+	PreviewSurface *second = makeOffscreen({160, 90});
+	bind(second, scene);
+	frame();
+	EXPECT_EQ(drawCounts().back(), 1) << "a new surface";
+
+	const std::vector<long> before = drawCounts();
+	second->resize(320, 180);
+	frame();
+	EXPECT_EQ(drawCounts().back(), before.back() + 1) << "a resized surface";
+	EXPECT_EQ(standin::offscreenRenders().back().width, static_cast<uint32_t>(320 * second->devicePixelRatio()));
+	frame();
+	EXPECT_TRUE(letterboxed(second->grab().toImage().convertToFormat(QImage::Format_ARGB32), QRect(0, 0, 320, 180),
+				sceneColor));
+	EXPECT_EQ(drawCounts().front(), before.front()) << "the other surface waits for its turn";
 }
 
 // At teardown whatever the renderer still holds is freed at once.

@@ -55,8 +55,11 @@ PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown, PreviewSurface:
 	surface->setMinimumSize(0, 0);
 	surface->setGeometry(QRect(QPoint(0, 0), size));
 	window->resize(size.expandedTo(QSize(100, 100)));
-	if (shown)
+	// A child added to a window already shown stays hidden until shown itself.
+	if (shown) {
+		surface->show();
 		window->show();
+	}
 	return surface;
 }
 

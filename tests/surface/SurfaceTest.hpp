@@ -29,7 +29,7 @@ protected:
 	obs_source_t *makeScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
 				uint32_t color = 0xff2e86de);
 	// A surface of the given widget size in `window` (created if the test did
-	// not set one), with no minimum size; the window is shown if asked.
+	// not set one), with no minimum size; the surface and window are shown if asked.
 	PreviewSurface *makeSurface(QSize size, bool shown = true,
 				    PreviewSurface::Picture picture = PreviewSurface::Picture::HostDisplay);
 	// Binds a client reference of `scene` (null for none), as owners do.

@@ -77,3 +77,8 @@ uint64_t obs_get_video_frame_time(void)
 {
 	return frameTime;
 }
+
+uint64_t obs_get_frame_interval_ns(void)
+{
+	return frameInterval;
+}

@@ -1,0 +1,40 @@
+// How often the grid's thumbnails are drawn: every frame, every second frame or
+// ten times a second, chosen from the panel's context menu beside the tile size
+// and kept as the user's preference.
+#include "ChoiceMenu.hpp"
+#include "Vantelo.hpp"
+#include "WidgetNames.hpp"
+
+#include "preview/OffscreenRenderer.hpp"
+
+namespace {
+
+constexpr Choice refreshChoices[] = {
+	{static_cast<int>(ThumbnailRefresh::EveryFrame), "RefreshEveryFrame", WidgetName::refreshEveryFrame},
+	{static_cast<int>(ThumbnailRefresh::EverySecondFrame), "RefreshEverySecondFrame",
+	 WidgetName::refreshEverySecondFrame},
+	{static_cast<int>(ThumbnailRefresh::TenPerSecond), "RefreshTenPerSecond", WidgetName::refreshTenPerSecond},
+};
+
+} // namespace
+
+void Vantelo::buildRefreshMenu()
+{
+	refreshMenu = addChoiceMenu(this, {"ThumbnailRefresh", WidgetName::refreshMenu, WidgetName::refreshAction},
+				    refreshChoices, static_cast<int>(thumbnailRefresh), [this](int refresh) {
+					    chooseThumbnailRefresh(static_cast<ThumbnailRefresh>(refresh));
+				    });
+}
+
+void Vantelo::setThumbnailRefresh(ThumbnailRefresh refresh)
+{
+	thumbnailRefresh = refresh;
+	checkChoice(refreshMenu, static_cast<int>(refresh));
+	OffscreenRenderer::setRefresh(refresh);
+}
+
+void Vantelo::chooseThumbnailRefresh(ThumbnailRefresh refresh)
+{
+	setThumbnailRefresh(refresh);
+	storeThumbnailRefresh(refresh);
+}

@@ -1,0 +1,63 @@
+#include "preview/ThumbnailRefresh.hpp"
+
+#include "module/UserPreferences.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char *configKey = "ThumbnailRefresh";
+
+struct RefreshRule {
+	ThumbnailRefresh value;
+	const char *key;
+};
+
+constexpr RefreshRule refreshRules[] = {
+	{ThumbnailRefresh::EveryFrame, "EveryFrame"},
+	{ThumbnailRefresh::EverySecondFrame, "EverySecondFrame"},
+	{ThumbnailRefresh::TenPerSecond, "TenPerSecond"},
+};
+
+constexpr uint64_t tenthOfASecond = 100000000; // ns
+
+} // namespace
+
+int refreshPeriod(ThumbnailRefresh refresh, uint64_t frameIntervalNs)
+{
+	switch (refresh) {
+	case ThumbnailRefresh::EverySecondFrame:
+		return 2;
+	case ThumbnailRefresh::TenPerSecond:
+		if (frameIntervalNs == 0)
+			return 1;
+		// Rounded up, so never more than ten a second, but with a hundredth of a
+		// frame's slack: 29.97 fps draws every third frame, not every fourth.
+		return static_cast<int>(std::max<uint64_t>(
+			1, (tenthOfASecond + frameIntervalNs - 1 - frameIntervalNs / 100) / frameIntervalNs));
+	case ThumbnailRefresh::EveryFrame:
+		break;
+	}
+	return 1;
+}
+
+const char *thumbnailRefreshKey(ThumbnailRefresh refresh)
+{
+	return refreshRules[static_cast<int>(refresh)].key;
+}
+
+ThumbnailRefresh thumbnailRefreshFromKey(const char *key)
+{
+	return preferenceFromText(refreshRules, key, ThumbnailRefresh::EveryFrame);
+}
+
+ThumbnailRefresh readThumbnailRefresh()
+{
+	return thumbnailRefreshFromKey(readPreferenceText(configKey));
+}
+
+void storeThumbnailRefresh(ThumbnailRefresh refresh)
+{
+	storePreferenceText(configKey, thumbnailRefreshKey(refresh),
+			    "[Vantelo] Could not save the thumbnail refresh preference");
+}
