@@ -1,6 +1,7 @@
 #include "GridHost.hpp"
 
 #include <standin/ObsStandin.hpp>
+#include <obs.h>
 #include <support/EventPump.hpp>
 #include <support/HostStart.hpp>
 #include <support/PanelPieces.hpp>
@@ -93,7 +94,15 @@ long GridHost::displaysEnabled()
 
 long GridHost::picturesDrawn()
 {
-	return static_cast<long>(standin::offscreenRenders().size());
+	for (int frame = 0; frame < 2; ++frame) {
+		standin::renderFrame();
+		settle();
+	}
+	const uint64_t last = obs_get_video_frame_time();
+	long drawn = 0;
+	for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
+		drawn += info.lastFrameTime == last ? 1 : 0;
+	return drawn;
 }
 
 long GridHost::residentBytes()

@@ -37,7 +37,9 @@ public:
 	// Displays of the host that are live, and of those the enabled ones.
 	static long displaysLive();
 	static long displaysEnabled();
-	// Tiles' pictures drawn off screen: one texture render each.
+	// Renders two frames, as the graphics thread does, and counts the tiles'
+	// pictures drawn off screen in the last one. Untimed: the frames are not
+	// the user-interface thread's work.
 	static long picturesDrawn();
 	// Resident memory of this process in bytes.
 	static long residentBytes();

@@ -30,7 +30,7 @@ def load(path):
 # Cases whose argument is not a number of scenes.
 NOT_SCENES = {"DrawFrame"}
 
-COUNTERS = ["refreshes", "tiles_in_view", "displays_created", "displays_live", "displays_enabled",
+COUNTERS = ["refreshes", "tiles_in_view", "pictures_drawn", "displays_created", "displays_live", "displays_enabled",
             "rss_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds"]
 
 
@@ -76,12 +76,14 @@ def goals(cases):
             continue
         at500, at1000 = cpu(case, 500), cpu(case, 1000)
         line(f"{case} @1000 <= 2.2 x @500", at1000, 2.2 * at500 if at500 else None, " ms")
-    for counter, goal in (("displays_created", "displays created = tiles in view (first build)"),
-                          ("displays_enabled", "displays enabled = tiles in view (every case)")):
+    # The tiles' pictures are drawn off screen: no display, and a picture for each tile in view.
+    for counter, goal, wanted in (
+            ("displays_created", "no display created (first build)", lambda b: 0),
+            ("pictures_drawn", "pictures drawn = tiles in view (every case)", lambda b: b["tiles_in_view"])):
         runs = [b for case, r in cases.items() if case not in NOT_SCENES for b in r.values() if counter in b]
-        equal = sum(1 for b in runs if b[counter] == b["tiles_in_view"])
+        equal = sum(1 for b in runs if b[counter] == wanted(b))
         verdict = "met" if runs and equal == len(runs) else "missed"
-        print(f"| {goal} | equal in {equal} of {len(runs)} runs | | {verdict} |")
+        print(f"| {goal} | as wanted in {equal} of {len(runs)} runs | | {verdict} |")
     draw = cases.get("DrawFrame", {})
     if 0 in draw and 1 in draw:
         line("draw p99 while rebinding <= 2 x median alone", draw[1]["frame_us_p99"],

@@ -7,9 +7,11 @@
 #
 # With --real-obs first: the frame cost of the panel in the real OBS Studio
 # (the real-OBS test's cached root, as root or through sudo), beside the host's
-# own list and Multiview.
+# own list, studio mode and Multiview, under X11 or, with --wayland among the
+# extra arguments, under Wayland.
 # Usage: scripts/bench.sh --real-obs [BUILD_DIR] [extra bench_real_obs.py arguments...]
-# Results: BUILD_DIR/bench/real-obs/results.json, results.md, frame-cost.png.
+# Results: BUILD_DIR/bench/real-obs/results.json, results.md, frame-cost.png
+# (real-obs-wayland/ under Wayland).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 real_obs=false
@@ -37,6 +39,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 if $real_obs; then
 	cmake --build "$build" -j "$(nproc)" --target vantelo vantelo_version_preload
 	out="$build/bench/real-obs"
+	for arg in "$@"; do
+		[ "$arg" != --wayland ] || out="$build/bench/real-obs-wayland"
+	done
 	mkdir -p "$out"
 	sudo_cmd=()
 	[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo -E)

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """What the panel costs the real OBS Studio's graphics thread, beside the host's
-own scene list and its own Multiview, measured by the host itself.
+own scene list, studio mode and Multiview, measured by the host itself.
 
-Each state is a fresh start of the host with twelve scenes (a colour and a text
-source each) on a 1280 x 720 canvas at 30 fps, under the test's X server with
-a window manager. After the state is set up and has settled, the host's stats
-(GetStats through its websocket plug-in) are read every two seconds and the
-process's CPU time is taken over the same span; the host then quits and its
-own profiler's summary is read from its log. Runs go round the states in turn,
-so that a slow spell of the machine touches every state alike; the table gives
-the median of the runs of each state.
+Each state is a fresh start of the host with 12 or 48 scenes (a colour and a
+text source each) on a 1280 x 720 canvas at 30 fps, under the test's X server
+with a window manager, or with --wayland as a client of the headless Wayland
+compositor of the Wayland test. Before it measures, a run checks that the host
+is in the state it names: the panel's pictures (the single preview's display,
+or the tiles drawn off screen, as the preload library counts them) and, for a
+single preview, the scene it shows. Then the host's stats (GetStats through its
+websocket plug-in) are read every two seconds and the process's CPU time is
+taken over the same span; the host quits and its own profiler's summary is read
+from its log. Runs go round the states in turn, so that a slow spell of the
+machine touches every state alike.
 
-Writes results.json, results.md (the table) and frame-cost.png (the plot) into
---out."""
+Writes results.json into --out; bench_report.py makes the table and the plot."""
 
+import collections
+import colorsys
 import json
 import os
 import re
@@ -21,17 +25,23 @@ import signal
 import statistics
 import sys
 import time
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import COLLECTION, ObsConfig, host_arguments, prepare  # noqa: E402
 from real_obs_test import ObsUnderTest, RealObsTest, wait_until  # noqa: E402
+from wayland_test import WaylandTest  # noqa: E402
 
-SCENE_COLOURS = [
-    (32, 96, 224), (224, 128, 32), (144, 48, 192), (32, 160, 160), (208, 192, 32), (200, 40, 80),
-    (40, 200, 80), (120, 120, 240), (240, 120, 120), (90, 60, 30), (30, 90, 60), (60, 30, 90),
-]
-SCENES = [("Scene %02d" % (i + 1), c) for i, c in enumerate(SCENE_COLOURS)]
+
+def scene_set(count):
+    """`count` scenes, each of a saturated colour of its own, far enough apart to tell on screen."""
+    scenes = []
+    for i in range(count):
+        r, g, b = colorsys.hsv_to_rgb(i / count, 0.8, 0.95 if i % 2 else 0.7)
+        scenes.append(("Scene %02d" % (i + 1), (int(r * 255), int(g * 255), int(b * 255))))
+    return scenes
+
 
 # The test's X server; the main window takes all of it.
 SCREEN = (1600, 1000)
@@ -41,69 +51,251 @@ WIDE_DOCK = 1300
 
 # Saved display modes, as the panel stores them with the collection.
 FOLLOW_PROGRAM, FOLLOW_PREVIEW, FIXED_SCENE, ALL_SCENES = 0, 1, 2, 3
+# The scene a fixed-scene run shows, and the preview scene of a studio-mode run.
+FIXED_INDEX, PREVIEW_INDEX = 5, 3
+# The host's Multiview with 25 scenes and no program or preview (its largest layout).
+MULTIVIEW_25_SCENES = 9
 
-# state: (live-preview view on, saved mode, what is done once the host is up)
-STATES = {
-    "list": (False, ALL_SCENES, None),
-    "list-wide": (False, ALL_SCENES, "widen"),
-    "grid": (True, ALL_SCENES, None),
-    "grid-wide": (True, ALL_SCENES, "widen"),
-    "follow-program": (True, FOLLOW_PROGRAM, None),
-    "follow-preview": (True, FOLLOW_PREVIEW, None),
-    "fixed-scene": (True, FIXED_SCENE, None),
-    "multiview": (False, ALL_SCENES, "multiview"),
-    "list-minimized": (False, ALL_SCENES, "minimize"),
-    "grid-minimized": (True, ALL_SCENES, "minimize"),
-    "list-dock-closed": (False, ALL_SCENES, "close-dock"),
-    "grid-dock-closed": (True, ALL_SCENES, "close-dock"),
-}
+# Room for 48 Small tiles: the dock widened, and the Sources dock below it closed.
+ROOM_FOR_48 = ("widen", "close-sources")
+
+# scenes: how many; live: the live-preview view on; mode: the saved mode;
+# size, refresh: the user's tile size and thumbnail refresh (None: never chosen);
+# actions: what is done once the host is up; pictures: the tiles the panel draws
+# off screen, as a number or a (least, most) range; shows: the scene the single
+# preview shows ("program", FIXED_INDEX or PREVIEW_INDEX); baseline: the state
+# of the host's own scene list in the same situation, for overheads;
+# x11_only: the compositor has no minimize, and the dock is closed through the
+# host's menus, which the benchmark finds under X11 only.
+State = collections.namedtuple("State", "scenes live mode size refresh actions pictures shows baseline x11_only",
+                               defaults=(12, False, ALL_SCENES, None, None, (), 0, None, "list", False))
+
+STATES = collections.OrderedDict([
+    ("list", State()),
+    ("grid", State(live=True, pictures=(1, 4))),
+    ("list-wide", State(actions=("widen",), baseline="list-wide")),
+    ("grid-wide", State(live=True, actions=("widen",), pictures=12, baseline="list-wide")),
+    ("grid-wide-every-second-frame", State(live=True, refresh="EverySecondFrame", actions=("widen",), pictures=12,
+                                           baseline="list-wide")),
+    ("grid-wide-10-per-second", State(live=True, refresh="TenPerSecond", actions=("widen",), pictures=12,
+                                      baseline="list-wide")),
+    ("follow-program", State(live=True, mode=FOLLOW_PROGRAM, shows="program")),
+    ("studio-mode", State(actions=("studio",))),
+    ("follow-preview", State(live=True, mode=FOLLOW_PREVIEW, actions=("studio",), shows=PREVIEW_INDEX,
+                             baseline="studio-mode")),
+    ("fixed-scene", State(live=True, mode=FIXED_SCENE, shows=FIXED_INDEX)),
+    ("multiview", State(actions=("multiview",))),
+    ("list-minimized", State(actions=("minimize",), baseline="list-minimized", x11_only=True)),
+    ("grid-minimized", State(live=True, actions=("minimize",), baseline="list-minimized", x11_only=True)),
+    ("list-dock-closed", State(actions=("close-dock",), baseline="list-dock-closed", x11_only=True)),
+    ("grid-dock-closed", State(live=True, actions=("close-dock",), baseline="list-dock-closed", x11_only=True)),
+    ("list-48", State(scenes=48, baseline="list-48")),
+    ("list-48-wide", State(scenes=48, actions=ROOM_FOR_48, baseline="list-48-wide")),
+    ("grid-48-wide", State(scenes=48, live=True, size="Small", actions=ROOM_FOR_48, pictures=48,
+                           baseline="list-48-wide")),
+    ("grid-48-wide-every-second-frame", State(scenes=48, live=True, size="Small", refresh="EverySecondFrame",
+                                              actions=ROOM_FOR_48, pictures=48, baseline="list-48-wide")),
+    ("grid-48-wide-10-per-second", State(scenes=48, live=True, size="Small", refresh="TenPerSecond",
+                                         actions=ROOM_FOR_48, pictures=48, baseline="list-48-wide")),
+    ("multiview-48", State(scenes=48, actions=("multiview",), baseline="list-48")),
+])
 
 
-class Bench(RealObsTest):
-    """The real-OBS test's way of starting and driving the host, used for
-    measuring instead of checking."""
+class StateMissed(Exception):
+    """The host is not in the state the run names: the run measures nothing."""
 
-    def __init__(self, args):
-        super().__init__(args)
+
+class Bench:
+    """Measuring, the same under both display servers; the subclasses start
+    the host and do what needs the screen."""
+
+    def setup_bench(self, args):
+        self.args = args
         self.results = []
 
+    # The real-host tests' set-up steps check what they did; here a miss makes the run invalid.
     def check(self, ok, what, detail=""):
-        # Set-up steps borrowed from the test check what they did; here a
-        # miss makes the state's run invalid.
         if not ok:
-            raise RuntimeError("%s (%s)" % (what, detail))
+            raise StateMissed("%s (%s)" % (what, detail))
         return True
 
+    def states(self):
+        wanted = [s for s in self.args.states if not (self.args.wayland and STATES[s].x11_only)]
+        skipped = [s for s in self.args.states if s not in wanted]
+        if skipped:
+            print("note: not under Wayland: %s" % ", ".join(skipped), flush=True)
+        return wanted
+
+    def measure_all(self):
+        for round_number in range(1, self.args.runs + 1):
+            for state in self.states():
+                self.measure_one(state, round_number)
+
     def write_state(self, state):
-        live, mode, _ = STATES[state]
-        self.config.write()
+        """The host's configuration for a fresh start in `state`."""
+        s = STATES[state]
+        scenes = scene_set(s.scenes)
+        self.colours = dict(scenes)
+        user = {"Vantelo": {}}
+        if s.live:
+            user["Vantelo"]["LivePreview"] = "true"
+        if s.size:
+            user["Vantelo"]["TileSize"] = s.size
+        if s.refresh:
+            user["Vantelo"]["ThumbnailRefresh"] = s.refresh
+        if "multiview" in s.actions and s.scenes > 12:
+            user["BasicWindow"] = {"MultiviewLayout": MULTIVIEW_25_SCENES}
+        self.config = ObsConfig(self.root, scenes, {name for name, _ in scenes})
+        self.config.write(user)
+        self.config.install_module(self.args.module, self.args.data)
         path = self.root.config("basic", "scenes", COLLECTION + ".json")
         with open(path) as f:
             collection = json.load(f)
-        fixed = next(s["uuid"] for s in collection["sources"] if s["id"] == "scene" and s["name"] == SCENES[5][0])
-        collection["vantelo"] = {"schema": 2, "mode": mode, "fixed_scene_uuid": fixed}
+        fixed = next(x["uuid"] for x in collection["sources"] if x["id"] == "scene" and x["name"] == scenes[FIXED_INDEX][0])
+        # Where the host keeps each module's saved data: the collection's "modules".
+        collection["modules"]["vantelo"] = {"schema": 2, "mode": s.mode, "fixed_scene_uuid": fixed}
         with open(path, "w") as f:
             json.dump(collection, f, indent=1)
-        if live:
-            with open(self.root.config("user.ini"), "a") as f:
-                f.write("\n[Vantelo]\nLivePreview=true\n")
 
-    def set_up(self, obs, state):
-        action = STATES[state][2]
+    def set_up(self, host, state):
+        for action in STATES[state].actions:
+            if action == "studio":
+                host.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+                preview = scene_set(STATES[state].scenes)[PREVIEW_INDEX][0]
+                host.ws.call("SetCurrentPreviewScene", sceneName=preview)
+                self.check(wait_until(lambda: host.ws.preview() == preview, timeout=10), "studio mode is on",
+                           "preview %s" % host.ws.preview())
+            elif action == "multiview":
+                host.ws.call("OpenVideoMixProjector", videoMixType="OBS_WEBSOCKET_VIDEO_MIX_TYPE_MULTIVIEW")
+                self.wait_multiview()
+            else:
+                self.screen_action(host, state, action)
+
+    def census(self, host):
+        live, rendering = host.process.display_census()
+        return rendering, host.process.offscreen_census()
+
+    def in_state(self, host, state):
+        """Whether the panel draws what the state names: no display or one, and
+        as many tiles off screen as are in view; a single preview shows its scene."""
+        s = STATES[state]
+        rendering, pictures = self.census(host)
+        if rendering != (1 if s.shows is not None else 0):
+            return False
+        low, high = s.pictures if isinstance(s.pictures, tuple) else (s.pictures, s.pictures)
+        if not low <= pictures <= high:
+            return False
+        if s.shows is None:
+            return True
+        wanted = host.ws.program() if s.shows == "program" else scene_set(s.scenes)[s.shows][0]
+        return self.leftmost_scene() == wanted
+
+    def leftmost_scene(self):
+        """The scene of the leftmost picture on screen: the panel's, in the Scenes dock."""
+        step = 3
+        picture = self.desktop.shot()
+        regions = picture.regions_of(self.colours.values(), step=step)
+        found = [(left, name) for name, colour in self.colours.items()
+                 for left, top, right, bottom in regions[tuple(colour)]
+                 if right - left + step >= 40 and bottom - top + step >= 12]
+        return min(found)[1] if found else None
+
+    def measure_one(self, state, round_number):
+        """One run of a state. OBS Studio 32.2 itself sometimes ends at exit
+        before it writes its profiler's summary (the real-OBS test's
+        HOST_LEFTOVERS); such a run is made again, up to three times."""
+        for attempt in range(3):
+            result = self.measure_once(state, round_number, attempt)
+            if all(result.get(key) is not None for key in FIGURES):
+                break
+            print("note: %s, round %d: the host wrote no profiler summary at exit; run again" % (state, round_number),
+                  flush=True)
+        self.results.append(result)
+
+    def measure_once(self, state, round_number, attempt):
+        print("--- %s, round %d" % (state, round_number), flush=True)
+        self.write_state(state)
+        host = self.start("%s-%d-%d" % (state, round_number, attempt))
+        try:
+            self.set_up(host, state)
+            time.sleep(self.args.settle)
+            if not wait_until(lambda: self.in_state(host, state), timeout=20):
+                self.desktop.shot("%s-%d-missed" % (state, round_number))
+                raise StateMissed("%s: the panel draws %s (displays, pictures), the leftmost picture is %s"
+                                  % (state, self.census(host), self.leftmost_scene()))
+            self.desktop.shot("%s-%d" % (state, round_number))
+            rendering, pictures = self.census(host)
+            stats, cpu = self.sample(host)
+        finally:
+            log = self.stop(host)
+        result = {"state": state, "baseline": STATES[state].baseline, "round": round_number,
+                  "panel_rendering": rendering, "panel_pictures": pictures, **stats, "cpu_percent": cpu,
+                  **profiler_figures(log)}
+        print("    " + json.dumps(result), flush=True)
+        return result
+
+    def sample(self, host):
+        """GetStats every two seconds over the measuring span, and the
+        process's CPU time over the same span."""
+        pid = host.process.process.pid
+        first = host.ws.call("GetStats")
+        cpu_start, wall_start = process_cpu_seconds(pid), time.monotonic()
+        frame_times = []
+        deadline = wall_start + self.args.seconds
+        while time.monotonic() < deadline:
+            time.sleep(2)
+            frame_times.append(host.ws.call("GetStats")["averageFrameRenderTime"])
+        last = host.ws.call("GetStats")
+        cpu = 100.0 * (process_cpu_seconds(pid) - cpu_start) / (time.monotonic() - wall_start)
+        frames = last["renderTotalFrames"] - first["renderTotalFrames"]
+        skipped = last["renderSkippedFrames"] - first["renderSkippedFrames"]
+        return {
+            "stats_frame_ms": statistics.median(frame_times),
+            "stats_skipped_percent": 100.0 * skipped / frames if frames else None,
+        }, cpu
+
+    def stop(self, host):
+        """Quits the host as SIGINT does (its own clean exit, which writes the
+        profiler's summary) and returns its log."""
+        host.ws.close()
+        process = host.process
+        os.kill(process.process.pid, signal.SIGINT)
+        if process.wait_exit(60) is None:
+            process.kill()
+        return process.log_text()
+
+
+class X11Bench(Bench, RealObsTest):
+    """The host under the real-OBS test's X server, started and driven as that test does."""
+
+    def __init__(self, args):
+        RealObsTest.__init__(self, args)
+        self.setup_bench(args)
+
+    def run(self):
+        with self.session(self.args.out):
+            self.measure_all()
+        return 0
+
+    def start(self, name):
+        return ObsUnderTest(self, name=name)
+
+    def wait_multiview(self):
+        if not wait_until(lambda: any("Multiview" in w[1] for w in self.desktop.windows()), timeout=15):
+            raise StateMissed("the Multiview projector did not open")
+
+    def screen_action(self, host, state, action):
         d = self.desktop
         if action == "widen":
-            self.widen(obs, STATES[state][0])
-        elif action == "multiview":
-            obs.ws.call("OpenVideoMixProjector", videoMixType="OBS_WEBSOCKET_VIDEO_MIX_TYPE_MULTIVIEW")
-            if not wait_until(lambda: any('Multiview' in w[1] for w in d.windows()), timeout=15):
-                raise RuntimeError("the Multiview projector did not open")
+            self.widen()
         elif action == "minimize":
-            main = d.main_window()
-            d.xdotool("windowminimize", "--sync", main[0])
-        elif action == "close-dock":
-            self.toggle_scenes_dock()
+            d.xdotool("windowminimize", "--sync", d.main_window()[0])
+        elif action in ("close-dock", "close-sources"):
+            if not self.view_menu_position:
+                self.locate_menus(host)
+            self.toggle_dock("Scenes" if action == "close-dock" else "Sources")
 
-    def widen(self, obs, live):
+    def widen(self):
         """Drags the splitter between the Scenes dock and the host's preview
         as far right as the host lets it go, as a user does; with the list
         shown, to the same place."""
@@ -121,80 +313,39 @@ class Bench(RealObsTest):
                 break
         else:
             d.shot("widen-failed")
-            raise RuntimeError("the dock was not widened")
+            raise StateMissed("the dock was not widened")
         self.dock_right = d.host_preview()[0]
 
-    def measure_one(self, state, round_number):
-        """One run of a state. OBS Studio 32.2 itself sometimes ends at exit
-        before it writes its profiler's summary (the real-OBS test's
-        HOST_LEFTOVERS); such a run is made again, up to three times."""
-        for attempt in range(3):
-            result = self.measure_once(state, round_number, attempt)
-            if all(result.get(key) is not None for key in FIGURES):
-                break
-            print("note: %s, round %d: the host wrote no profiler summary at exit; run again" % (state, round_number),
-                  flush=True)
-        self.results.append(result)
 
-    def measure_once(self, state, round_number, attempt):
-        print("--- %s, round %d" % (state, round_number), flush=True)
-        self.write_state(state)
-        obs = ObsUnderTest(self, name="%s-%d-%d" % (state, round_number, attempt))
-        try:
-            if not self.view_menu_position and STATES[state][2] == "close-dock":
-                self.locate_menus(obs)
-            self.set_up(obs, state)
-            time.sleep(self.args.settle)
-            live, rendering = obs.process.display_census()
-            pictures = obs.process.offscreen_census()
-            stats, cpu = self.sample(obs)
-        finally:
-            log = self.stop(obs)
-        profile = profiler_figures(log)
-        result = {"state": state, "round": round_number, "panel_displays": live, "panel_rendering": rendering,
-                  "panel_pictures": pictures,
-                  **stats, "cpu_percent": cpu, **profile}
-        print("    " + json.dumps(result), flush=True)
-        return result
+class WaylandBench(Bench, WaylandTest):
+    """The host as a client of the Wayland test's compositor, on a screen of
+    the X server's size; the dock is widened by the Wayland runs' own drag."""
 
-    def sample(self, obs):
-        """GetStats every two seconds over the measuring span, and the
-        process's CPU time over the same span."""
-        pid = obs.process.process.pid
-        first = obs.ws.call("GetStats")
-        cpu_start, wall_start = process_cpu_seconds(pid), time.monotonic()
-        frame_times = []
-        deadline = wall_start + self.args.seconds
-        while time.monotonic() < deadline:
-            time.sleep(2)
-            frame_times.append(obs.ws.call("GetStats")["averageFrameRenderTime"])
-        last = obs.ws.call("GetStats")
-        cpu = 100.0 * (process_cpu_seconds(pid) - cpu_start) / (time.monotonic() - wall_start)
-        frames = last["renderTotalFrames"] - first["renderTotalFrames"]
-        skipped = last["renderSkippedFrames"] - first["renderSkippedFrames"]
-        return {
-            "stats_frame_ms": statistics.median(frame_times),
-            "stats_skipped_percent": 100.0 * skipped / frames if frames else None,
-        }, cpu
-
-    def stop(self, obs):
-        """Quits the host as SIGINT does (its own clean exit, which writes the
-        profiler's summary) and returns its log."""
-        obs.ws.close()
-        process = obs.process
-        os.kill(process.process.pid, signal.SIGINT)
-        if process.wait_exit(60) is None:
-            process.kill()
-        return process.log_text()
+    def __init__(self, args):
+        args.artifacts = args.out
+        WaylandTest.__init__(self, args)
+        self.setup_bench(args)
 
     def run(self):
-        a = self.args
-        with self.session(a.out):
-            self.config = ObsConfig(self.root, SCENES, {name for name, _ in SCENES})
-            self.config.install_module(a.module, a.data)
-            for round_number in range(1, a.runs + 1):
-                for state in a.states:
-                    self.measure_one(state, round_number)
+        return self.in_compositor(self.measure_all)
+
+    def start(self, name):
+        self.start_host(name)
+        # Ready once its own preview shows the program scene.
+        wait_until(lambda: self.host_picture_left() is not None, timeout=30)
+        return types.SimpleNamespace(process=self.process, ws=self.ws)
+
+    def wait_multiview(self):
+        if not wait_until(lambda: any("Multiview" in n for n in self.desktop.window_names()), timeout=15):
+            raise StateMissed("the Multiview projector did not open")
+
+    def screen_action(self, host, state, action):
+        if action == "widen":
+            self.widen_dock(width=WIDE_DOCK)
+        elif action == "close-sources":
+            if not getattr(self, "docks_menu", None):
+                self.locate_menus()
+            self.toggle_dock("Sources")
 
 
 # The figures every run gives.
@@ -239,15 +390,21 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0, help="the measuring span of each run")
     parser.add_argument("--settle", type=float, default=5.0, help="the wait before measuring")
     parser.add_argument("--states", default=",".join(STATES))
+    parser.add_argument("--wayland", action="store_true", help="the host as a Wayland client, not under X11")
     args = parser.parse_args()
     args.states = args.states.split(",")
+    unknown = [s for s in args.states if s not in STATES]
+    if unknown:
+        parser.error("unknown states: %s" % ", ".join(unknown))
     args.artifacts = args.out
     os.makedirs(args.out, exist_ok=True)
     ready = prepare(args)
     if ready is not None:
         return ready
-    bench = Bench(args)
-    bench.run()
+    bench = (WaylandBench if args.wayland else X11Bench)(args)
+    status = bench.run()
+    if status == 77:
+        return status
     with open(os.path.join(args.out, "results.json"), "w") as f:
         json.dump(bench.results, f, indent=1)
     print("real-OBS bench: results in %s" % os.path.join(args.out, "results.json"))
@@ -256,7 +413,7 @@ def main():
     incomplete = [r for r in bench.results if any(r.get(key) is None for key in FIGURES)]
     for r in incomplete:
         print("real-OBS bench: incomplete figures for %s, round %d: %s" % (r["state"], r["round"], r))
-    return 1 if incomplete or len(bench.results) != args.runs * len(args.states) else 0
+    return 1 if incomplete or len(bench.results) != args.runs * len(bench.states()) else 0
 
 
 if __name__ == "__main__":

@@ -8,11 +8,11 @@ frame time (the host's own average per second, read through GetStats) and the
 frames it skipped. The host's profiler figures span the host's whole run, its
 start and the set-up of the state included, and are given beside them.
 
-An overhead is a state's frame time less that of the host's own scene list in
-the same situation and the same run: the default layout, the dock widened as
-far (a wider dock leaves the host's own preview smaller and cheaper), the main
-window minimized (the host then stops its own preview too), or the Scenes dock
-closed.
+An overhead is a state's frame time less that of its baseline, the host's own
+scene list in the same situation and the same run (each run names it): the
+default layout, the dock widened as far (a wider dock leaves the host's own
+preview smaller and cheaper), studio mode on, the main window minimized (the
+host then stops its own preview too), the Scenes dock closed, or 48 scenes.
 """
 import json
 import statistics
@@ -36,13 +36,6 @@ FIGURES = [
     ("render_displays_median_ms", "render_displays median ms (whole run)"),
 ]
 FRAME = "stats_frame_ms"
-BASELINES = {"grid-wide": "list-wide", "grid-minimized": "list-minimized", "grid-dock-closed": "list-dock-closed"}
-
-
-def baseline(state):
-    if state.startswith("list"):
-        return state
-    return BASELINES.get(state, "list")
 
 
 def medians(results):
@@ -51,7 +44,7 @@ def medians(results):
         by_state.setdefault(r["state"], []).append(r)
     table = OrderedDict()
     for state, runs in by_state.items():
-        row = {"runs": len(runs)}
+        row = {"runs": len(runs), "baseline": runs[0].get("baseline", "list")}
         for key, _ in FIGURES:
             values = [r[key] for r in runs if r.get(key) is not None]
             row[key] = statistics.median(values) if values else None
@@ -61,7 +54,7 @@ def medians(results):
 
 
 def overhead(table, state, key=FRAME):
-    base = table.get(baseline(state), {}).get(key)
+    base = table.get(table.get(state, {}).get("baseline"), {}).get(key)
     value = table.get(state, {}).get(key)
     return None if base is None or value is None else value - base
 
@@ -89,8 +82,18 @@ def goals(table):
                fmt(get("list", "stats_skipped_percent"))), within_grid >= within_list - 0.2)
     grid_wide, multiview = overhead(table, "grid-wide"), overhead(table, "multiview")
     if grid_wide is not None and multiview is not None:
+        add("12 tiles in view: overhead at most half the Multiview's",
+            "%.2f ms against %.2f ms" % (grid_wide, multiview), grid_wide <= multiview / 2)
         add("overhead of the grid (every tile in view) at most a third of the Multiview's",
             "%.2f ms against %.2f ms" % (grid_wide, multiview), grid_wide <= multiview / 3)
+    multiview_25 = overhead(table, "multiview-48")
+    for state, factor, text in (("grid-48-wide", 2, "48 tiles in view, every frame: overhead at most twice"),
+                                ("grid-48-wide-10-per-second", 1,
+                                 "48 tiles in view, 10 per second: overhead at most")):
+        value = overhead(table, state)
+        if value is not None and multiview_25 is not None:
+            add("%s the Multiview's (25 scenes)" % text, "%.2f ms against %.2f ms" % (value, multiview_25),
+                value <= factor * multiview_25)
     grid = overhead(table, "grid")
     if grid is not None and grid_wide is not None:
         add("two tiles in view cost at most a quarter of twelve", "%.2f ms against %.2f ms" % (grid, grid_wide),
@@ -107,15 +110,22 @@ def goals(table):
         if value is not None and grid is not None:
             add("%s: overhead at most a third of the grid's" % state, "%.2f ms against %.2f ms" % (value, grid),
                 value <= max(grid, 0) / 3)
+    # The single preview is one more display in the main window, as studio mode's program view is.
+    single, studio = overhead(table, "follow-program"), overhead(table, "studio-mode")
+    if single is not None and studio is not None:
+        add("follow-program: overhead at most the host's studio mode's", "%.2f ms against %.2f ms" % (single, studio),
+            single <= max(studio, 0))
     return out
 
 
 def write_table(table):
-    print("| state | runs | " + " | ".join(label for _, label in FIGURES) + " | overhead ms |")
-    print("|---|---:|" + "---:|" * (len(FIGURES) + 1))
+    print("| state | runs | " + " | ".join(label for _, label in FIGURES) + " | overhead ms | over |")
+    print("|---|---:|" + "---:|" * (len(FIGURES) + 1) + "---|")
     for state, row in table.items():
         cells = [fmt(row[key], 0 if key.startswith("panel_") else 2) for key, _ in FIGURES]
-        print("| %s | %d | %s | %s |" % (state, row["runs"], " | ".join(cells), fmt(overhead(table, state))))
+        base = row["baseline"] if row["baseline"] != state else ""
+        print("| %s | %d | %s | %s | %s |" % (state, row["runs"], " | ".join(cells),
+                                             fmt(overhead(table, state)) if base else "", base))
     print()
     print("| goal | figure | |")
     print("|---|---|---|")
@@ -124,14 +134,15 @@ def write_table(table):
 
 
 def plot(table, path):
-    states = [s for s in table if not s.startswith("list")]
+    states = [s for s in table if table[s]["baseline"] != s]
     values = [overhead(table, s) or 0.0 for s in states]
     halves = [(table[s].get(FRAME + "_spread") or 0.0) / 2 for s in states]
     within = [table[s].get("within_budget_percent") for s in table]
-    fig, (left, right) = plt.subplots(1, 2, figsize=(12, 4.5))
+    fig, (left, right) = plt.subplots(1, 2, figsize=(13, 7))
     left.barh(states, values, xerr=halves, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
     left.axvline(0, color="black", linewidth=0.8)
-    left.set_xlabel("graphics thread frame time over the host's list, ms\n(median of runs; lines: ± half the range of the runs)")
+    left.set_xlabel("graphics thread frame time over the host's list in the same situation, ms\n"
+                    "(median of runs; lines: ± half the range of the runs)")
     left.invert_yaxis()
     right.barh(list(table), [w or 0.0 for w in within], color="#60a060")
     right.set_xlim(min([w for w in within if w is not None] or [90.0]) - 1, 100.2)

@@ -282,7 +282,9 @@ class ObsConfig:
         self.text_scene = text_scene
         self.theme = theme
 
-    def write(self):
+    def write(self, user_settings=None):
+        """Writes every file; `user_settings` ({section: {key: value}}) add to
+        or replace the user configuration's."""
         c = self.obs_root.config
         user = {
             "General": {"FirstRun": "true", "Pre31Migrated": "true", "Pre19Defaults": "false",
@@ -295,6 +297,8 @@ class ObsConfig:
                             "ShowTransitions": "true", "TransitionDuration": "0"},
         }
         self.set_theme(user)
+        for section, values in (user_settings or {}).items():
+            user.setdefault(section, {}).update(values)
         write_ini(c("user.ini"), user)
         write_ini(c("global.ini"), {"General": {"Pre31Migrated": "true", "FirstRun": "true", "InfoIncrement": "0"}})
         write_ini(

@@ -36,6 +36,9 @@ LIGHT_THEME = "com.obsproject.Yami.Light"
 # scenes that are not on program past its scene-data cleanup in this scenario
 # ("Not all sources were cleared when clearing scene data"), in about half of
 # its runs, and then sometimes crashes at exit: a fault of the host's own.
+# The Docks menu's entries by the Down presses that reach them: the docks follow
+# Lock Docks, Full-Height Docks, Reset Docks and a separator.
+DOCK_ENTRIES = {"Scenes": 4, "Sources": 5}
 HOST_LEFTOVERS = {name + " colour" for name, _ in SCENES[1:]}
 
 # Display modes in the order of the panel's mode box.
@@ -915,15 +918,21 @@ class RealObsTest:
                    "the Scenes dock opened again, every tile shows its scene again")
 
     def toggle_scenes_dock(self):
-        """Docks > Scenes, as a user closes or opens the dock: the dock's entry
-        follows Lock Docks, Full-Height Docks, Reset Docks and a separator."""
+        self.toggle_dock("Scenes")
+
+    def toggle_dock(self, dock):
+        """Docks > `dock`, as a user closes or opens a dock."""
         d = self.desktop
-        before = d.top_levels()
-        d.click(*self.menu_position(self.docks_menu_position))
-        menu = d.new_popup(before)
-        if not menu:
+        # A click while the host still lays its window out can open nothing.
+        for attempt in range(3):
+            before = d.top_levels()
+            d.click(*self.menu_position(self.docks_menu_position))
+            menu = d.new_popup(before)
+            if menu:
+                break
+        else:
             raise RuntimeError("the Docks menu did not open")
-        d.menu_keys(menu, "Down", "Down", "Down", "Down", "Return")
+        d.menu_keys(menu, *(["Down"] * DOCK_ENTRIES[dock] + ["Return"]))
         d.wait_closed(before)
 
     def check_rename_updates(self, obs, panel):

@@ -35,6 +35,8 @@ class Sway:
             f.write("xwayland disable\n")
             f.write("output HEADLESS-1 resolution %dx%d position 0 0\n" % SIZE)
             f.write("default_border none\nfocus_follows_mouse no\n")
+            # The host's projectors float over the main window, as under the X11 test's window manager.
+            f.write('for_window [title="Multiview"] floating enable\n')
         self.log = open(log_path, "w")
         self.process = subprocess.Popen(
             self.command(["sway", "-c", obs_root.home_name + "/sway.conf"], with_socket=False),
@@ -336,6 +338,19 @@ class WaylandDesktop:
             return None
 
         return find(self.sway.swaymsg("-t", "get_tree"))
+
+    def window_names(self):
+        """The titles of every window on the screen."""
+        names = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("name"):
+                names.append(node["name"])
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(self.sway.swaymsg("-t", "get_tree"))
+        return names
 
     def change(self, before, timeout=5.0, step=6):
         """The bounding box (left, top, right, bottom) of what changed on the

@@ -18,7 +18,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_arguments, prepare  # noqa: E402
-from real_obs_test import (EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
+from real_obs_test import (DOCK_ENTRIES, EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
                            leftovers, wait_until)
 from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
@@ -73,11 +73,88 @@ class WaylandTest:
         self.desktop.shot("popup-stays")
         raise RuntimeError("a popup did not close: %s" % (box,))
 
+    def scene_colours(self):
+        """The colours of the scenes on screen, by name."""
+        return self.colours
+
+    def colour(self, scene):
+        return self.colours[scene]
+
+    @staticmethod
+    def settled(read):
+        """What `read` gives once two readings half a second apart agree (its
+        last reading after five seconds): a host still laying out its window,
+        slow under load, gives passing values."""
+        last = None
+        for _ in range(10):
+            now = read()
+            if now and now == last:
+                return now
+            last = now
+            time.sleep(0.5)
+        return last
+
+    def settled_pictures(self):
+        """The dock's pictures once two screenshots in a row agree."""
+        return self.settled(self.known_pictures) or [(0, 0, 0, 0, None)]
+
+    def known_pictures(self, picture=None):
+        """Pictures of the known colours in the dock, as (x, y, w, h, colour),
+        row by row."""
+        picture = picture or self.desktop.shot()
+        found = []
+        colours = set(self.scene_colours().values())
+        regions = picture.regions_of(colours, step=3)
+        for colour in colours:
+            for left, top, right, bottom in regions[tuple(colour)]:
+                w, h = right - left + 3, bottom - top + 3
+                # Wholly left of the dock's edge, as the X11 run's displays.
+                if left + w <= self.dock_right and w >= 40 and h >= 12:
+                    found.append((left, top, w, h, colour))
+        return sorted(found, key=lambda t: (t[1] // 20, t[0]))
+
+    def host_picture_left(self):
+        """The left edge of the host's largest picture of the program scene."""
+        regions = self.desktop.shot().regions(self.colour(self.ws.program()), step=3)
+        return max(regions, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))[0] if regions else None
+
+    def widen_dock(self, width=470, again=2):
+        """Drags the splitter right of the docks to `width`. Its place is found
+        by trying, between the first tile's right edge and the host's canvas,
+        low in the window, where a press lands in the Sources list or on the
+        splitter, never on a tile or in the canvas. Under load the splitter can
+        stop short of where the drag let go, leaving room for fewer tiles than
+        the run expects: then it is dragged `again`, as far as it is found."""
+        # Read once the window is laid out: a picture still moving could put
+        # the edge right of `width` and leave the dock narrow.
+        left = self.settled(self.host_picture_left)
+        # The host's picture starts right of the dock's edge, wherever the drag
+        # left it: the panel's pictures end left of it.
+        self.dock_right = left - 4
+        if left > width - 20:
+            return
+        first = again == 2
+        tiles = self.known_pictures()
+        start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
+        x0, y0, w, h = self.desktop.main_window()
+        y = y0 + h * 3 // 4
+        # A wider dock leaves the picture narrower bars: the splitter comes closer to it.
+        for x in range(start, left - 4 if first else left, 2 if first else 1):
+            self.desktop.drag(x, y, width)
+            if wait_until(lambda: (self.host_picture_left() or 0) > left + (40 if first else 4), timeout=1.5):
+                if again:
+                    self.widen_dock(width, again - 1)
+                else:
+                    self.dock_right = self.settled(self.host_picture_left) - 4
+                return
+        if first:
+            raise RuntimeError("the splitter right of the docks was not found")
+
     # --- the host -----------------------------------------------------------------
 
-    def start_host(self):
+    def start_host(self, name="wayland"):
         env = dict(self.sway.environment(), DISPLAY=None, QT_QPA_PLATFORM="wayland")
-        self.process = ObsProcess(self.root, None, self.args.preload, name="wayland", environment=env)
+        self.process = ObsProcess(self.root, None, self.args.preload, name=name, environment=env)
         if not self.process.wait_log(r"==== Startup complete", 180):
             raise RuntimeError("the host did not start:\n" + self.process.console()[-3000:])
         self.ws = ObsWebSocket(self.process.port, timeout=60)
@@ -108,9 +185,10 @@ class WaylandTest:
                 self.escape_to(before)
                 if not entries or abs(entries[-1][1] - box[0]) > 12:
                     entries.append((x, box[0]))
-            if len(entries) == 3:
+            if len(entries) == 4:
                 self.file_menu = (entries[0][0], y0 + 12)
                 self.view_menu = (entries[2][0], y0 + 12)
+                self.docks_menu = (entries[3][0], y0 + 12)
                 return
         raise RuntimeError("the menu bar's entries were not found: %s" % entries)
 
@@ -126,6 +204,14 @@ class WaylandTest:
         time.sleep(0.8)
         self.desktop.keys(*(["Down"] * entry + ["Return"]))
         time.sleep(1.5)
+
+    def toggle_dock(self, dock):
+        """Docks > `dock`, by keys."""
+        if not self.popup(self.docks_menu):
+            raise RuntimeError("the Docks menu did not open")
+        time.sleep(0.5)
+        self.desktop.keys(*(["Down"] * DOCK_ENTRIES[dock] + ["Return"]))
+        time.sleep(1)
 
     def locate_box(self, x, ys):
         """The first of the places (x, y) for y in `ys` where a click opens a
