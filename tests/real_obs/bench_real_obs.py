@@ -56,8 +56,8 @@ FIXED_INDEX, PREVIEW_INDEX = 5, 3
 # The host's Multiview with 25 scenes and no program or preview (its largest layout).
 MULTIVIEW_25_SCENES = 9
 
-# Room for 48 Small tiles: the dock widened, and the Sources dock below it closed.
-ROOM_FOR_48 = ("widen", "close-sources")
+# Room for 48 Small tiles: the Sources dock below the Scenes dock closed, and the dock widened.
+ROOM_FOR_48 = ("close-sources", "widen")
 
 # scenes: how many; live: the live-preview view on; mode: the saved mode;
 # size, refresh: the user's tile size and thumbnail refresh (None: never chosen);
@@ -203,9 +203,17 @@ class Bench:
     def measure_one(self, state, round_number):
         """One run of a state. OBS Studio 32.2 itself sometimes ends at exit
         before it writes its profiler's summary (the real-OBS test's
-        HOST_LEFTOVERS); such a run is made again, up to three times."""
+        HOST_LEFTOVERS), and a set-up by input can miss; such a run is made
+        again, up to three times. A state missed three times ends in the
+        results without figures, and the benchmark fails."""
         for attempt in range(3):
-            result = self.measure_once(state, round_number, attempt)
+            try:
+                result = self.measure_once(state, round_number, attempt)
+            except StateMissed as e:
+                # The set-up by input missed (a drag or a menu under load): nothing was measured.
+                print("note: %s, round %d: %s; run again" % (state, round_number, e), flush=True)
+                result = {"state": state, "round": round_number, "missed": str(e)}
+                continue
             if all(result.get(key) is not None for key in FIGURES):
                 break
             print("note: %s, round %d: the host wrote no profiler summary at exit; run again" % (state, round_number),
@@ -341,9 +349,12 @@ class WaylandBench(Bench, WaylandTest):
 
     def screen_action(self, host, state, action):
         if action == "widen":
-            self.widen_dock(width=WIDE_DOCK)
+            # One drag as far as the host lets the dock go; the state's check tells whether it went.
+            self.widen_dock(width=WIDE_DOCK, again=0)
         elif action == "close-sources":
             if not getattr(self, "docks_menu", None):
+                # Menus are found by what a click changes on screen: first let the pictures come in.
+                self.settled(lambda: self.desktop.shot().rgb)
                 self.locate_menus()
             self.toggle_dock("Sources")
 

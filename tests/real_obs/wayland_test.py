@@ -38,6 +38,7 @@ class WaylandTest:
         self.args = args
         self.checks = Checks()
         self.colours = dict(SCENES)
+        self.splitter_offset = None  # where the splitter right of the docks was found, left of the host's picture
         os.makedirs(args.artifacts, exist_ok=True)
 
     def check(self, *a):
@@ -118,13 +119,15 @@ class WaylandTest:
         regions = self.desktop.shot().regions(self.colour(self.ws.program()), step=3)
         return max(regions, key=lambda b: (b[2] - b[0]) * (b[3] - b[1]))[0] if regions else None
 
-    def widen_dock(self, width=470, again=2):
+    def widen_dock(self, width=470, again=1, first=True):
         """Drags the splitter right of the docks to `width`. Its place is found
         by trying, between the first tile's right edge and the host's canvas,
         low in the window, where a press lands in the Sources list or on the
-        splitter, never on a tile or in the canvas. Under load the splitter can
-        stop short of where the drag let go, leaving room for fewer tiles than
-        the run expects: then it is dragged `again`, as far as it is found."""
+        splitter, never on a tile or in the canvas; where it was found before
+        is tried first, as the host lays its window out alike at each start.
+        Under load the splitter can stop short of where the drag let go,
+        leaving room for fewer tiles than the run expects: then it is dragged
+        `again` more times, as far as it is found."""
         # Read once the window is laid out: a picture still moving could put
         # the edge right of `width` and leave the dock narrow.
         left = self.settled(self.host_picture_left)
@@ -133,17 +136,21 @@ class WaylandTest:
         self.dock_right = left - 4
         if left > width - 20:
             return
-        first = again == 2
         tiles = self.known_pictures()
         start = max(t[0] + t[2] for t in tiles) + 4 if tiles else left // 2
         x0, y0, w, h = self.desktop.main_window()
         y = y0 + h * 3 // 4
         # A wider dock leaves the picture narrower bars: the splitter comes closer to it.
-        for x in range(start, left - 4 if first else left, 2 if first else 1):
+        places = list(range(start, left - 4 if first else left, 2 if first else 1))
+        if first and self.splitter_offset is not None:
+            places.insert(0, left - self.splitter_offset)
+        for x in places:
             self.desktop.drag(x, y, width)
             if wait_until(lambda: (self.host_picture_left() or 0) > left + (40 if first else 4), timeout=1.5):
+                if first:
+                    self.splitter_offset = left - x
                 if again:
-                    self.widen_dock(width, again - 1)
+                    self.widen_dock(width, again - 1, first=False)
                 else:
                     self.dock_right = self.settled(self.host_picture_left) - 4
                 return
