@@ -65,16 +65,17 @@ ROOM_FOR_48 = ("close-sources", "widen")
 # off screen, as a number or a (least, most) range; shows: the scene the single
 # preview shows ("program", FIXED_INDEX or PREVIEW_INDEX); baseline: the state
 # of the host's own scene list in the same situation, for overheads;
-# x11_only: the compositor has no minimize, and the dock is closed through the
-# host's menus, which the benchmark finds under X11 only.
+# x11_only: the compositor has no minimize.
 State = collections.namedtuple("State", "scenes live mode size refresh actions pictures shows baseline x11_only",
                                defaults=(12, False, ALL_SCENES, None, None, (), 0, None, "list", False))
 
 STATES = collections.OrderedDict([
     ("list", State()),
     ("grid", State(live=True, pictures=(1, 4))),
-    ("list-wide", State(actions=("widen",), baseline="list-wide")),
     ("grid-wide", State(live=True, actions=("widen",), pictures=12, baseline="list-wide")),
+    # After a grid state: under Wayland the splitter is first found beside the tiles, and the list's
+    # runs then drag it where it was found, not by trying in the list.
+    ("list-wide", State(actions=("widen",), baseline="list-wide")),
     ("grid-wide-every-second-frame", State(live=True, refresh="EverySecondFrame", actions=("widen",), pictures=12,
                                            baseline="list-wide")),
     ("grid-wide-10-per-second", State(live=True, refresh="TenPerSecond", actions=("widen",), pictures=12,
@@ -87,8 +88,8 @@ STATES = collections.OrderedDict([
     ("multiview", State(actions=("multiview",))),
     ("list-minimized", State(actions=("minimize",), baseline="list-minimized", x11_only=True)),
     ("grid-minimized", State(live=True, actions=("minimize",), baseline="list-minimized", x11_only=True)),
-    ("list-dock-closed", State(actions=("close-dock",), baseline="list-dock-closed", x11_only=True)),
-    ("grid-dock-closed", State(live=True, actions=("close-dock",), baseline="list-dock-closed", x11_only=True)),
+    ("list-dock-closed", State(actions=("close-dock",), baseline="list-dock-closed")),
+    ("grid-dock-closed", State(live=True, actions=("close-dock",), baseline="list-dock-closed")),
     ("list-48", State(scenes=48, baseline="list-48")),
     ("list-48-wide", State(scenes=48, actions=ROOM_FOR_48, baseline="list-48-wide")),
     ("grid-48-wide", State(scenes=48, live=True, size="Small", actions=ROOM_FOR_48, pictures=48,
@@ -351,12 +352,12 @@ class WaylandBench(Bench, WaylandTest):
         if action == "widen":
             # One drag as far as the host lets the dock go; the state's check tells whether it went.
             self.widen_dock(width=WIDE_DOCK, again=0)
-        elif action == "close-sources":
+        elif action in ("close-dock", "close-sources"):
             if not getattr(self, "docks_menu", None):
                 # Menus are found by what a click changes on screen: first let the pictures come in.
                 self.settled(lambda: self.desktop.shot().rgb)
                 self.locate_menus()
-            self.toggle_dock("Sources")
+            self.toggle_dock("Scenes" if action == "close-dock" else "Sources")
 
 
 # The figures every run gives.
