@@ -139,14 +139,15 @@ def plot(table, path):
     halves = [(table[s].get(FRAME + "_spread") or 0.0) / 2 for s in states]
     within = [table[s].get("within_budget_percent") for s in table]
     fig, (left, right) = plt.subplots(1, 2, figsize=(13, 7))
-    left.barh(states, values, xerr=halves, color=["#c04040" if s == "multiview" else "#4070c0" for s in states])
+    colours = ["#c04040" if s.startswith("multiview") else "#4070c0" for s in states]
+    left.barh(states, values, xerr=halves, color=colours)
     left.axvline(0, color="black", linewidth=0.8)
     left.set_xlabel("graphics thread frame time over the host's list in the same situation, ms\n"
                     "(median of runs; lines: ± half the range of the runs)")
     left.invert_yaxis()
     right.barh(list(table), [w or 0.0 for w in within], color="#60a060")
     right.set_xlim(min([w for w in within if w is not None] or [90.0]) - 1, 100.2)
-    right.set_xlabel("frames within the 33.3 ms budget, % (the host's profiler, whole run)")
+    right.set_xlabel("frames within the 33.3 ms budget, %\n(the host's profiler, whole run)")
     right.invert_yaxis()
     fig.tight_layout()
     fig.savefig(path, dpi=110)
