@@ -236,6 +236,20 @@ def wait_until(condition, timeout=8.0):
         time.sleep(0.4)
 
 
+def settled(read):
+    """What `read` gives once two readings half a second apart agree (its
+    last reading after five seconds): a host still laying out its window,
+    slow under load, gives passing values."""
+    last = None
+    for _ in range(10):
+        now = read()
+        if now and now == last:
+            return now
+        last = now
+        time.sleep(0.5)
+    return last
+
+
 def sample(picture, x, y, radius=3):
     """The median colour of a small square around (x, y)."""
     pixels = [
@@ -854,8 +868,12 @@ class RealObsTest:
 
     def widen_dock(self, obs, panel, width=470):
         """Widens the Scenes dock, and finds the mode box again."""
+        before = self.desktop.host_preview()[0]
         self.drag_dock_edge(width)
-        self.dock_right = width
+        # Under load the splitter can stop short of where the drag let go: the
+        # dock ends where the host's preview, the largest display, now begins.
+        wait_until(lambda: self.desktop.host_preview()[0] > before + 20, timeout=5)
+        self.dock_right = settled(lambda: self.desktop.host_preview()[0])
         tiles = wait_until(lambda: (lambda t: t if len(t) == len(SCENES) else None)(panel.tiles(self.desktop.shot())))
         tiles = tiles or panel.tiles(self.desktop.shot())
         self.check(len(tiles) == len(SCENES), "after widening the dock every tile is in view",

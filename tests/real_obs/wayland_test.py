@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_arguments, prepare  # noqa: E402
 from real_obs_test import (DOCK_ENTRIES, EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
-                           leftovers, wait_until)
+                           leftovers, settled, wait_until)
 from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -81,19 +81,7 @@ class WaylandTest:
     def colour(self, scene):
         return self.colours[scene]
 
-    @staticmethod
-    def settled(read):
-        """What `read` gives once two readings half a second apart agree (its
-        last reading after five seconds): a host still laying out its window,
-        slow under load, gives passing values."""
-        last = None
-        for _ in range(10):
-            now = read()
-            if now and now == last:
-                return now
-            last = now
-            time.sleep(0.5)
-        return last
+    settled = staticmethod(settled)
 
     def settled_pictures(self):
         """The dock's pictures once two screenshots in a row agree."""
