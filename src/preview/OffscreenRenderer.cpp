@@ -196,9 +196,11 @@ void OffscreenRenderer::renderFrame()
 	std::vector<Target *> finished;
 	for (size_t index = 0; index < pass.size(); ++index) {
 		const std::shared_ptr<Target> &target = pass[index];
-		// What the UI thread asked for, and a reference to the scene, in one
-		// look; the reference is released after the drawing, outside the lock.
+		// What the UI thread asked for, and a reference to the scene when it is
+		// this target's turn, in one look; the reference is released after the
+		// drawing, outside the lock.
 		bool attached;
+		bool draw = false;
 		QSize pixels;
 		bool program = false;
 		OBSSourceAutoRelease source;
@@ -207,7 +209,9 @@ void OffscreenRenderer::renderFrame()
 			attached = target->surface != nullptr;
 			if (attached) {
 				pixels = target->pixels;
-				source = target->surface->drawnSource(program);
+				draw = target->drawnPixels != pixels || (turn + index) % period == 0;
+				if (draw)
+					source = target->surface->drawnSource(program);
 			}
 		}
 		if (!attached) {
@@ -227,7 +231,7 @@ void OffscreenRenderer::renderFrame()
 				target->fresh = true;
 			}
 		}
-		if (target->drawnPixels != pixels || (turn + index) % period == 0)
+		if (draw)
 			renderTarget(*target, source, program, pixels);
 	}
 
