@@ -94,15 +94,11 @@ long GridHost::displaysEnabled()
 
 long GridHost::picturesDrawn()
 {
-	for (int frame = 0; frame < 2; ++frame) {
+	for (int frame = 0; frame < support::framesToPicture; ++frame) {
 		standin::renderFrame();
 		settle();
 	}
-	const uint64_t last = obs_get_video_frame_time();
-	long drawn = 0;
-	for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
-		drawn += info.lastFrameTime == last ? 1 : 0;
-	return drawn;
+	return static_cast<long>(standin::offscreenPictures(true).size());
 }
 
 long GridHost::residentBytes()

@@ -177,16 +177,18 @@ QJsonObject displays(long framesPresented)
 		{"framesPresented", qint64(framesPresented)}};
 }
 
-// The pictures the plug-in draws off screen: one texture render each.
+// The pictures the plug-in drew off screen in its last draw, each with the
+// place its scene was fitted into.
 QJsonObject offscreen()
 {
-	QJsonArray renders;
-	for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
-		renders.append(QJsonObject{{"width", qint64(info.width)},
-					   {"height", qint64(info.height)},
-					   {"framesDrawn", qint64(info.framesDrawn)},
-					   {"scene", QString::fromStdString(info.lastDraw.sourceName)}});
-	return QJsonObject{{"count", renders.size()}, {"list", renders}};
+	QJsonArray pictures;
+	for (const standin::DrawRecord &picture : standin::offscreenPictures())
+		pictures.append(QJsonObject{{"x", picture.viewportX},
+					    {"y", picture.viewportY},
+					    {"width", picture.viewportWidth},
+					    {"height", picture.viewportHeight},
+					    {"scene", QString::fromStdString(picture.sourceName)}});
+	return QJsonObject{{"count", pictures.size()}, {"list", pictures}};
 }
 
 QJsonValue savedModuleData(standin::Host &host)

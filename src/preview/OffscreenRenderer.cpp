@@ -1,5 +1,6 @@
 #include "preview/OffscreenRenderer.hpp"
 #include "preview/PreviewSurface.hpp"
+#include "preview/SheetLayout.hpp"
 
 #include <graphics/vec4.h>
 #include <util/profiler.h>
@@ -14,42 +15,57 @@ namespace {
 using OBSTextureRender = OBSPtr<gs_texrender_t *, gs_texrender_destroy>;
 using OBSStageSurface = OBSPtr<gs_stagesurf_t *, gs_stagesurface_destroy>;
 
-// The stage surface's pixels, or a null image when it cannot be mapped.
-QImage readStage(gs_stagesurf_t *stage)
+// One picture's pixels out of the mapped stage surface.
+QImage copyPlace(const uint8_t *data, uint32_t linesize, const QRect &place)
 {
-	uint8_t *data = nullptr;
-	uint32_t linesize = 0;
-	if (!gs_stagesurface_map(stage, &data, &linesize))
-		return QImage();
-	const int width = static_cast<int>(gs_stagesurface_get_width(stage));
-	const int height = static_cast<int>(gs_stagesurface_get_height(stage));
-	QImage image(width, height, QImage::Format_RGBX8888);
-	const size_t rowBytes = std::min(static_cast<size_t>(image.bytesPerLine()), static_cast<size_t>(linesize));
-	for (int y = 0; y < height; y++)
-		memcpy(image.scanLine(y), data + static_cast<size_t>(y) * linesize, rowBytes);
-	gs_stagesurface_unmap(stage);
+	QImage image(place.size(), QImage::Format_RGBX8888);
+	const size_t rowBytes = static_cast<size_t>(place.width()) * 4;
+	const uint8_t *first = data + static_cast<size_t>(place.y()) * linesize + static_cast<size_t>(place.x()) * 4;
+	for (int y = 0; y < place.height(); y++)
+		memcpy(image.scanLine(y), first + static_cast<size_t>(y) * linesize, rowBytes);
 	return image;
 }
 
 } // namespace
 
 const char *const OffscreenRenderer::profileName = "vantelo_render_tiles";
+const char *const OffscreenRenderer::readProfileName = "vantelo_read_tiles";
 
 struct OffscreenRenderer::Target {
 	// Guarded by the renderer's mutex. A null surface has been detached: the
-	// next pass frees the target's graphics objects and drops it.
+	// next pass drops the target.
 	PreviewSurface *surface = nullptr;
 	QSize pixels;
 	QImage picture;
 	bool fresh = false; // `picture` is waiting for the UI thread
 
-	// Graphics thread only. A picture is staged in one surface while the
-	// other, staged a frame earlier, is read: the copy never stalls the frame.
-	OBSTextureRender render;
-	OBSStageSurface stages[2];
-	int staged = -1; // the stage holding last frame's picture, -1 for none
-	int next = 0;
+	// Graphics thread only.
 	QSize drawnPixels; // of the last draw: a first picture, or one of a new size, is drawn at once
+};
+
+// A picture's place on the sheet, or in the stage surface staged from it.
+struct Placed {
+	std::shared_ptr<OffscreenRenderer::Target> target;
+	QRect place;
+};
+
+// Graphics thread only. The sheet drawn into this frame is staged in the next
+// pass, by when the drawing is done and the copy does not wait for it; the
+// stage is read in the pass after that.
+struct OffscreenRenderer::Sheet {
+	OBSTextureRender render;
+	QSize size;
+	std::vector<Placed> drawn; // on the sheet now, to be staged
+	OBSStageSurface stage;
+	std::vector<Placed> staged; // in the stage, to be read
+};
+
+// A target whose turn it is, with a reference to its scene.
+struct OffscreenRenderer::Due {
+	std::shared_ptr<Target> target;
+	OBSSourceAutoRelease source;
+	bool program = false;
+	QSize pixels;
 };
 
 OffscreenRenderer &OffscreenRenderer::instance()
@@ -80,8 +96,9 @@ void OffscreenRenderer::attach(PreviewSurface *surface, QSize pixels)
 	if (!renderer.registered) {
 		if (!renderer.courier)
 			renderer.courier = new QObject();
-		// No pass runs without the callback: the turns start again with it.
+		// No pass runs without the callbacks: the turns start again with them.
 		renderer.frameCount = 0;
+		obs_add_tick_callback(tickCallback, &renderer);
 		obs_add_main_rendered_callback(renderedCallback, &renderer);
 		renderer.registered = true;
 	}
@@ -100,16 +117,17 @@ void OffscreenRenderer::detach(PreviewSurface *surface)
 	}
 }
 
-void OffscreenRenderer::removeCallback()
+void OffscreenRenderer::removeCallbacks()
 {
 	if (!registered)
 		return;
 	obs_remove_main_rendered_callback(renderedCallback, this);
+	obs_remove_tick_callback(tickCallback, this);
 	registered = false;
 }
 
-// The callback stays until a pass has freed every detached target's graphics
-// objects; then it goes, unless a surface came back meanwhile.
+// The callbacks stay until a pass has found no target left and freed the
+// graphics objects; then they go, unless a surface came back meanwhile.
 void OffscreenRenderer::retireIfIdle()
 {
 	{
@@ -118,29 +136,28 @@ void OffscreenRenderer::retireIfIdle()
 		if (!targets.empty())
 			return;
 	}
-	removeCallback();
+	removeCallbacks();
 }
 
 void OffscreenRenderer::shutdown()
 {
 	OffscreenRenderer &renderer = instance();
-	renderer.removeCallback();
+	renderer.removeCallbacks();
 	delete renderer.courier; // drops deliveries still queued
 	renderer.courier = nullptr;
 
-	std::vector<std::shared_ptr<Target>> left;
 	{
 		std::lock_guard<std::mutex> lock(renderer.mutex);
-		left.swap(renderer.targets);
+		renderer.targets.clear();
 		renderer.retirePosted = false;
 	}
 	renderer.lastFrameTime = 0;
 	renderer.frameCount = 0;
-	if (left.empty())
+	if (!renderer.sheet)
 		return;
-	// With no callback left, only here can they be freed in the graphics context.
+	// With no callback left, only here can the sheet be freed in the graphics context.
 	obs_enter_graphics();
-	left.clear();
+	renderer.sheet.reset();
 	obs_leave_graphics();
 }
 
@@ -168,9 +185,36 @@ void OffscreenRenderer::deliver()
 
 /* ---- Graphics thread ------------------------------------------------------- */
 
+void OffscreenRenderer::tickCallback(void *data, float)
+{
+	static_cast<OffscreenRenderer *>(data)->readBack();
+}
+
 void OffscreenRenderer::renderedCallback(void *data)
 {
 	static_cast<OffscreenRenderer *>(data)->renderFrame();
+}
+
+// At the start of a frame the host's own drawing of the last frame is done:
+// reading back and staging then wait for nothing. After the host's drawing of
+// this frame, either would wait for it.
+void OffscreenRenderer::readBack()
+{
+	if (!sheet)
+		return;
+	profile_start(readProfileName);
+	bool delivered = false;
+	obs_enter_graphics();
+	readStaged(delivered);
+	stageDrawn();
+	obs_leave_graphics();
+	// The courier lives as long as the callbacks are registered. The call
+	// captures nothing: the UI thread finds the renderer itself, and nothing
+	// written here is read there but through the renderer's lock.
+	if (delivered)
+		QMetaObject::invokeMethod(
+			courier, [] { instance().deliver(); }, Qt::QueuedConnection);
+	profile_end(readProfileName);
 }
 
 void OffscreenRenderer::renderFrame()
@@ -183,6 +227,9 @@ void OffscreenRenderer::renderFrame()
 	lastFrameTime = frameTime;
 
 	profile_start(profileName);
+	if (!sheet)
+		sheet = std::make_unique<Sheet>();
+
 	std::vector<std::shared_ptr<Target>> pass;
 	{
 		std::lock_guard<std::mutex> lock(mutex);
@@ -192,103 +239,119 @@ void OffscreenRenderer::renderFrame()
 	// each frame draws its share of them.
 	const auto period = static_cast<uint64_t>(refreshPeriod(refresh, obs_get_frame_interval_ns()));
 	const uint64_t turn = frameCount++;
-	bool delivered = false;
-	std::vector<Target *> finished;
+	std::vector<Due> due;
 	for (size_t index = 0; index < pass.size(); ++index) {
 		const std::shared_ptr<Target> &target = pass[index];
 		// What the UI thread asked for, and a reference to the scene when it is
-		// this target's turn, in one look; the reference is released after the
-		// drawing, outside the lock.
-		bool attached;
-		bool draw = false;
-		QSize pixels;
-		bool program = false;
-		OBSSourceAutoRelease source;
-		{
-			std::lock_guard<std::mutex> lock(mutex);
-			attached = target->surface != nullptr;
-			if (attached) {
-				pixels = target->pixels;
-				draw = target->drawnPixels != pixels || (turn + index) % period == 0;
-				if (draw)
-					source = target->surface->drawnSource(program);
-			}
-		}
-		if (!attached) {
-			target->render = nullptr;
-			target->stages[0] = nullptr;
-			target->stages[1] = nullptr;
-			finished.push_back(target.get());
+		// this target's turn, in one look; the references are released after
+		// the drawing, outside the lock.
+		std::lock_guard<std::mutex> lock(mutex);
+		if (!target->surface || target->pixels.isEmpty())
 			continue;
-		}
-		if (target->staged >= 0) {
-			QImage picture = readStage(target->stages[target->staged]);
-			target->staged = -1;
-			std::lock_guard<std::mutex> lock(mutex);
-			if (target->surface && !picture.isNull()) {
-				target->picture = std::move(picture);
-				delivered = delivered || !target->fresh;
-				target->fresh = true;
-			}
-		}
-		if (draw)
-			renderTarget(*target, source, program, pixels);
+		if (target->drawnPixels == target->pixels && (turn + index) % period != 0)
+			continue;
+		Due next{target, nullptr, false, target->pixels};
+		next.source = target->surface->drawnSource(next.program);
+		due.push_back(std::move(next));
 	}
+	drawSheet(due);
+	due.clear();
 
-	bool post = false;
+	bool idle = false;
 	bool retire = false;
 	{
 		std::lock_guard<std::mutex> lock(mutex);
 		targets.erase(std::remove_if(targets.begin(), targets.end(),
-					     [&finished](const std::shared_ptr<Target> &target) {
-						     return std::find(finished.begin(), finished.end(), target.get()) !=
-							    finished.end();
-					     }),
+					     [](const std::shared_ptr<Target> &target) { return !target->surface; }),
 			      targets.end());
-		post = delivered;
-		retire = targets.empty() && !retirePosted;
+		idle = targets.empty();
+		retire = idle && !retirePosted;
 		retirePosted = retirePosted || retire;
 	}
-	// The courier lives as long as this callback is registered. The calls
-	// capture nothing: the UI thread finds the renderer itself, and nothing
-	// written here is read there but through the renderer's lock.
-	if (post)
-		QMetaObject::invokeMethod(
-			courier, [] { instance().deliver(); }, Qt::QueuedConnection);
+	// Nothing left to draw: the graphics objects go now, in their context.
+	if (idle)
+		sheet.reset();
 	if (retire)
 		QMetaObject::invokeMethod(
 			courier, [] { instance().retireIfIdle(); }, Qt::QueuedConnection);
 	profile_end(profileName);
 }
 
-// Draws the source (or the program output) into the target's texture at
-// `pixels` and stages it, to be read back in the next pass.
-void OffscreenRenderer::renderTarget(Target &target, obs_source_t *source, bool program, QSize pixels)
+// Reads the pictures staged in the last pass and hands them to their targets.
+void OffscreenRenderer::readStaged(bool &delivered)
 {
-	if (pixels.isEmpty())
+	if (sheet->staged.empty())
 		return;
-	const auto cx = static_cast<uint32_t>(pixels.width());
-	const auto cy = static_cast<uint32_t>(pixels.height());
+	std::vector<Placed> staged;
+	staged.swap(sheet->staged);
+	uint8_t *data = nullptr;
+	uint32_t linesize = 0;
+	if (!gs_stagesurface_map(sheet->stage, &data, &linesize))
+		return;
+	for (const Placed &placed : staged) {
+		QImage picture = copyPlace(data, linesize, placed.place);
+		std::lock_guard<std::mutex> lock(mutex);
+		if (placed.target->surface) {
+			placed.target->picture = std::move(picture);
+			delivered = delivered || !placed.target->fresh;
+			placed.target->fresh = true;
+		}
+	}
+	gs_stagesurface_unmap(sheet->stage);
+}
 
-	if (!target.render)
-		target.render = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-	gs_texrender_reset(target.render);
-	if (!gs_texrender_begin(target.render, cx, cy))
+// Stages the sheet drawn in the last pass.
+void OffscreenRenderer::stageDrawn()
+{
+	if (sheet->drawn.empty())
 		return;
+	const auto cx = static_cast<uint32_t>(sheet->size.width());
+	const auto cy = static_cast<uint32_t>(sheet->size.height());
+	OBSStageSurface &stage = sheet->stage;
+	if (!stage || gs_stagesurface_get_width(stage) != cx || gs_stagesurface_get_height(stage) != cy)
+		stage = gs_stagesurface_create(cx, cy, GS_RGBA);
+	if (!stage) {
+		sheet->drawn.clear();
+		return;
+	}
+	gs_stage_texture(stage, gs_texrender_get_texture(sheet->render));
+	sheet->staged.swap(sheet->drawn);
+	sheet->drawn.clear();
+}
+
+// Draws each due target's scene (or the program output) into its place on the
+// sheet, fitted with bars of the background colour.
+void OffscreenRenderer::drawSheet(std::vector<Due> &due)
+{
+	if (due.empty())
+		return;
+	std::vector<QSize> sizes;
+	sizes.reserve(due.size());
+	for (const Due &next : due)
+		sizes.push_back(next.pixels);
+	const SheetLayout layout = SheetLayout::arrange(sizes, sheet->size);
+
+	if (!sheet->render)
+		sheet->render = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+	gs_texrender_reset(sheet->render);
+	if (!gs_texrender_begin(sheet->render, static_cast<uint32_t>(layout.size.width()),
+				static_cast<uint32_t>(layout.size.height())))
+		return;
+	sheet->size = layout.size;
 	vec4 background;
 	vec4_from_rgba(&background, PreviewSurface::backgroundColor);
 	gs_clear(GS_CLEAR_COLOR, &background, 0.0f, 0);
-	if (source)
-		PreviewSurface::drawFitted(source, program, cx, cy);
-	gs_texrender_end(target.render);
-
-	OBSStageSurface &stage = target.stages[target.next];
-	if (!stage || gs_stagesurface_get_width(stage) != cx || gs_stagesurface_get_height(stage) != cy)
-		stage = gs_stagesurface_create(cx, cy, GS_RGBA);
-	if (!stage)
-		return;
-	gs_stage_texture(stage, gs_texrender_get_texture(target.render));
-	target.staged = target.next;
-	target.next ^= 1;
-	target.drawnPixels = pixels;
+	for (size_t i = 0; i < due.size(); ++i) {
+		const QRect &place = layout.places[i];
+		// A picture with no place this frame stays due for the next.
+		if (place.isEmpty())
+			continue;
+		Due &next = due[i];
+		if (next.source)
+			PreviewSurface::drawFitted(next.source, next.program, static_cast<uint32_t>(place.width()),
+						   static_cast<uint32_t>(place.height()), place.x(), place.y());
+		next.target->drawnPixels = next.pixels;
+		sheet->drawn.push_back(Placed{next.target, place});
+	}
+	gs_texrender_end(sheet->render);
 }

@@ -16,45 +16,58 @@ class PreviewSurface;
 class QObject;
 
 // Draws the scenes of the surfaces that show their picture off screen, as the
-// host draws its own thumbnails: once per video frame, in the graphics thread,
-// each into a texture at the surface's size in pixels, staged and read back a
-// frame later, and handed to the surface on the UI thread as an image.
+// host draws its own thumbnails: once per video frame, in the graphics thread
+// after the host's own drawing, each at the surface's size in pixels into its
+// own place on one texture, the sheet. At the start of the next frame, when
+// the host's drawing is done and nothing waits for it, the sheet is staged,
+// and at the start of the frame after that read back; each picture is handed
+// to its surface on the UI thread as an image. One texture and one read-back a
+// frame, however many pictures: each further picture costs little more than
+// its drawing.
 //
-// One renderer serves every such surface; its graphics-thread callback exists
-// while any surface renders. Graphics objects are made and freed only in the
-// graphics thread; the UI thread never waits on it except to remove the
-// callback.
+// One renderer serves every such surface; its two graphics-thread callbacks
+// (the frame's start, and after the host's drawing) exist while any surface
+// renders. Graphics objects are made and freed only in the graphics thread;
+// the UI thread never waits on it except to remove the callbacks.
 class OffscreenRenderer {
 public:
 	// UI thread. Starts drawing the surface at `pixels`, or changes the size.
 	static void attach(PreviewSurface *surface, QSize pixels);
 	// UI thread. Stops drawing the surface; a picture on the way is dropped.
 	static void detach(PreviewSurface *surface);
-	// UI thread, at teardown: removes the callback and frees what is left.
+	// UI thread, at teardown: removes the callbacks and frees what is left.
 	static void shutdown();
 	// Any thread. How often each picture is drawn, from the next frame on.
 	static void setRefresh(ThumbnailRefresh refresh);
 
-	// The graphics-thread name of the renderer's work in the host's profiler.
+	// The graphics-thread names of the renderer's work in the host's profiler:
+	// the drawing, and the reading back and staging at the start of a frame.
 	static const char *const profileName;
+	static const char *const readProfileName;
 
 	struct Target;
+	struct Sheet;
+	struct Due;
 
 private:
 	OffscreenRenderer() = default;
 	static OffscreenRenderer &instance();
 
+	static void tickCallback(void *data, float seconds);
 	static void renderedCallback(void *data);
+	void readBack();
 	void renderFrame();
-	void renderTarget(Target &target, obs_source_t *source, bool program, QSize pixels);
+	void readStaged(bool &delivered);
+	void stageDrawn();
+	void drawSheet(std::vector<Due> &due);
 	void deliver();
 	void retireIfIdle();
-	void removeCallback();
+	void removeCallbacks();
 
 	// Guards `targets`, each target's surface, size and picture, and `retirePosted`.
 	std::mutex mutex;
 	std::vector<std::shared_ptr<Target>> targets;
-	bool retirePosted = false; // a pass found nothing left and asked for the callback's removal
+	bool retirePosted = false; // a pass found nothing left and asked for the callbacks' removal
 
 	// UI thread only.
 	bool registered = false;
@@ -62,7 +75,8 @@ private:
 
 	std::atomic<ThumbnailRefresh> refresh{ThumbnailRefresh::EveryFrame};
 
-	// Graphics thread only, while the callback is registered.
+	// Graphics thread only, while the callbacks are registered.
+	std::unique_ptr<Sheet> sheet; // made by the first pass that draws, freed by the last
 	uint64_t lastFrameTime = 0;
 	uint64_t frameCount = 0; // passes so far: which targets take their turn
 };

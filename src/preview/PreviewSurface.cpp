@@ -308,7 +308,7 @@ void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
 		drawFitted(drawn, program, cx, cy);
 }
 
-void PreviewSurface::drawFitted(obs_source_t *drawn, bool program, uint32_t cx, uint32_t cy)
+void PreviewSurface::drawFitted(obs_source_t *drawn, bool program, uint32_t cx, uint32_t cy, int left, int top)
 {
 	if (!drawn || cx == 0 || cy == 0)
 		return;
@@ -334,7 +334,8 @@ void PreviewSurface::drawFitted(obs_source_t *drawn, bool program, uint32_t cx, 
 	const bool previousLinearSrgb = gs_set_linear_srgb(true);
 
 	gs_ortho(0.0f, float(sourceWidth), 0.0f, float(sourceHeight), -100.0f, 100.0f);
-	gs_set_viewport((int(cx) - viewportWidth) / 2, (int(cy) - viewportHeight) / 2, viewportWidth, viewportHeight);
+	gs_set_viewport(left + (int(cx) - viewportWidth) / 2, top + (int(cy) - viewportHeight) / 2, viewportWidth,
+			viewportHeight);
 
 	if (program)
 		obs_render_main_texture();

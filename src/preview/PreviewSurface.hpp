@@ -40,8 +40,9 @@ public:
 	// whether the program output is drawn instead.
 	OBSSourceAutoRelease drawnSource(bool &program);
 	// Graphics thread: draws the source, or the program output, fitted into
-	// cx x cy with bars of the background colour on two sides.
-	static void drawFitted(obs_source_t *source, bool program, uint32_t cx, uint32_t cy);
+	// cx x cy at (left, top) of the render target, with bars of the
+	// background colour on two sides.
+	static void drawFitted(obs_source_t *source, bool program, uint32_t cx, uint32_t cy, int left = 0, int top = 0);
 	// UI thread: the offscreen renderer's newest picture, in device pixels.
 	void showPicture(QImage picture);
 

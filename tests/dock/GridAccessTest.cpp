@@ -10,6 +10,7 @@
 #include "DockHostTest.hpp"
 
 #include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <QAccessible>
 #include <QAction>
@@ -30,6 +31,7 @@
 
 #include <util/config-file.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -172,14 +174,22 @@ std::multiset<long> drawsOver(int frames)
 {
 	for (int i = 0; i < 2; ++i)
 		standin::renderFrame();
-	const std::vector<standin::OffscreenRenderInfo> before = standin::offscreenRenders();
-	for (int i = 0; i < frames; ++i)
+	std::map<std::string, long> counts;
+	for (int i = 0; i < frames; ++i) {
 		standin::renderFrame();
-	const std::vector<standin::OffscreenRenderInfo> after = standin::offscreenRenders();
+		support::countPicturesDrawn(counts);
+	}
 	std::multiset<long> draws;
-	for (size_t i = 0; i < after.size() && i < before.size(); ++i)
-		draws.insert(after[i].framesDrawn - before[i].framesDrawn);
+	for (const auto &[scene, count] : counts)
+		draws.insert(count);
 	return draws;
+}
+
+// How many pictures one more frame draws: at every frame, one for each tile in view.
+size_t picturesDrawn()
+{
+	standin::renderFrame();
+	return standin::offscreenPictures(true).size();
 }
 
 std::multiset<long> everyTile(size_t tiles, long draws)
@@ -192,7 +202,7 @@ std::multiset<long> everyTile(size_t tiles, long draws)
 
 TEST_F(GridAccess, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart)
 {
-	const size_t rendering = standin::offscreenRenders().size();
+	const size_t rendering = picturesDrawn();
 	ASSERT_GT(rendering, 0u);
 	EXPECT_EQ(drawsOver(12), everyTile(rendering, 12)) << "every frame until the user chooses";
 	EXPECT_EQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), nullptr);
@@ -208,7 +218,7 @@ TEST_F(GridAccess, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart
 	probe = DockProbe::find(host().mainWindow(), QStringLiteral("Display mode"), QStringLiteral("Fixed Scene"));
 	ASSERT_TRUE(probe.complete());
 	processEvents();
-	ASSERT_EQ(standin::offscreenRenders().size(), rendering);
+	ASSERT_EQ(drawsOver(12).size(), rendering) << "the same tiles are drawn";
 	EXPECT_EQ(drawsOver(12), everyTile(rendering, 2)) << "the stored rate comes back";
 
 	ASSERT_FALSE(chooseFromPanelMenu(

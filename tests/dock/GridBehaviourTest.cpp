@@ -383,7 +383,7 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 	for (const QPointer<QFrame> &gone : before)
 		EXPECT_TRUE(gone.isNull());
 	EXPECT_TRUE(probe.tiles().empty());
-	EXPECT_TRUE(standin::offscreenRenders().empty()) << "a tile's picture is still drawn";
+	EXPECT_TRUE(standin::offscreenPictures().empty()) << "a tile's picture is still drawn";
 	EXPECT_EQ(standin::outstanding().renderedCallbacks, 0);
 }
 
@@ -459,7 +459,7 @@ protected:
 		long inView = 0;
 		for (QFrame *tile : tiles)
 			inView += probe.intersectsView(tile) ? 1 : 0;
-		EXPECT_EQ(static_cast<long>(standin::offscreenRenders().size()), inView);
+		EXPECT_EQ(static_cast<long>(standin::offscreenPictures().size()), inView);
 		EXPECT_EQ(support::displayOf(probe.preview), nullptr)
 			<< "the single preview is never shown in the grid mode";
 	}
@@ -545,7 +545,7 @@ protected:
 			inView += visible ? 1 : 0;
 			EXPECT_EQ(support::rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
 		}
-		EXPECT_EQ(static_cast<long>(standin::offscreenRenders().size()), inView);
+		EXPECT_EQ(static_cast<long>(standin::offscreenPictures().size()), inView);
 		return inView;
 	}
 

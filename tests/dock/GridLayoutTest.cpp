@@ -3,6 +3,8 @@
 #include "LoneDockTest.hpp"
 
 #include <standin/ObsStandin.hpp>
+#include <support/EventPump.hpp>
+#include <support/PanelPieces.hpp>
 
 #include <QComboBox>
 #include <QFrame>
@@ -168,6 +170,26 @@ TEST_F(GridPictures, PicturesFollowTheirTiles)
 		processEvents();
 		expectPicturesOverTheirTiles();
 	}
+}
+
+// A change in a scene reaches its tile's picture on screen within three frames,
+// with every tile of the grid drawn.
+TEST_F(GridPictures, ASceneChangeShowsInItsTileWithinThreeFrames)
+{
+	ASSERT_NO_FATAL_FAILURE(showLive(405, 400));
+	QFrame *tile = probe.tiles().front();
+	obs_source_t *scene = host().scene(tile->toolTip().toStdString());
+	ASSERT_EQ(support::pictureCentre(tileSurface(tile)), standin::sourceColor(scene));
+
+	constexpr QRgb changed = 0xff8e44ad;
+	standin::setSourceColor(scene, changed);
+	int frames = 0;
+	while (frames < 10 && support::pictureCentre(tileSurface(tile)) != changed) {
+		standin::renderFrame();
+		support::pumpEvents();
+		++frames;
+	}
+	EXPECT_LE(frames, 3) << "frames until the tile shows the change";
 }
 
 class GridScrollBar : public LoneDockTest {

@@ -29,7 +29,7 @@ import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, host_arguments, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, abgr, host_arguments, prepare  # noqa: E402
 from real_obs_test import ObsUnderTest, RealObsTest, wait_until  # noqa: E402
 from wayland_test import WaylandTest  # noqa: E402
 
@@ -55,6 +55,9 @@ FOLLOW_PROGRAM, FOLLOW_PREVIEW, FIXED_SCENE, ALL_SCENES = 0, 1, 2, 3
 FIXED_INDEX, PREVIEW_INDEX = 5, 3
 # The host's Multiview with 25 scenes and no program or preview (its largest layout).
 MULTIVIEW_25_SCENES = 9
+
+# Colours no scene has (each scene's colour is 80 % saturated), for the changes whose delay is measured.
+CHANGE_COLOURS = ((255, 0, 255), (0, 255, 255), (255, 255, 0))
 
 # Room for 48 Small tiles: the Sources dock below the Scenes dock closed, and the dock widened.
 ROOM_FOR_48 = ("close-sources", "widen")
@@ -235,8 +238,14 @@ class Bench:
             self.desktop.shot("%s-%d" % (state, round_number))
             rendering, pictures = self.census(host)
             stats, cpu = self.sample(host)
+            # After the span: the changes would be measured with it.
+            if STATES[state].live and STATES[state].mode == ALL_SCENES and not STATES[state].x11_only:
+                stats.update(self.change_delays(host))
         finally:
             log = self.stop(host)
+            # Beside the run's screenshot: the host's log, with its profiler's whole summary.
+            with open(os.path.join(self.args.out, "%s-%d.log" % (state, round_number)), "w") as f:
+                f.write(log)
         result = {"state": state, "baseline": STATES[state].baseline, "round": round_number,
                   "panel_rendering": rendering, "panel_pictures": pictures, **stats, "cpu_percent": cpu,
                   **profiler_figures(log)}
@@ -244,24 +253,65 @@ class Bench:
         return result
 
     def sample(self, host):
-        """GetStats every two seconds over the measuring span, and the
-        process's CPU time over the same span."""
+        """GetStats every two seconds over the measuring span, and the CPU
+        time of the host and of the display server over the same span: what
+        the host's interface hands the server to show costs the machine too."""
         pid = host.process.process.pid
+        server = self.server_pid()
         first = host.ws.call("GetStats")
         cpu_start, wall_start = process_cpu_seconds(pid), time.monotonic()
+        server_start = process_cpu_seconds(server)
         frame_times = []
         deadline = wall_start + self.args.seconds
         while time.monotonic() < deadline:
             time.sleep(2)
             frame_times.append(host.ws.call("GetStats")["averageFrameRenderTime"])
         last = host.ws.call("GetStats")
-        cpu = 100.0 * (process_cpu_seconds(pid) - cpu_start) / (time.monotonic() - wall_start)
+        span = time.monotonic() - wall_start
+        cpu = 100.0 * (process_cpu_seconds(pid) - cpu_start) / span
         frames = last["renderTotalFrames"] - first["renderTotalFrames"]
         skipped = last["renderSkippedFrames"] - first["renderSkippedFrames"]
         return {
             "stats_frame_ms": statistics.median(frame_times),
             "stats_skipped_percent": 100.0 * skipped / frames if frames else None,
+            "server_cpu_percent": 100.0 * (process_cpu_seconds(server) - server_start) / span,
         }, cpu
+
+    def change_delays(self, host):
+        """How long a change of the program scene takes to show in its tile and
+        in the host's own preview: its colour source is given a colour no scene
+        has, through the websocket, and screenshots are taken as fast as they
+        come until the middle of both pictures shows it. The medians of three
+        changes, in ms from the request's answer; each figure is late by up to
+        one screenshot. None where it did not show in 2 s."""
+        program = host.ws.program()
+        # The host's preview is the largest picture of the program scene; the tile is the largest left of it.
+        before = self.desktop.shot().regions(self.colours[program], step=3)
+        area = lambda b: (b[2] - b[0]) * (b[3] - b[1])  # noqa: E731
+        centre = lambda b: ((b[0] + b[2]) // 2, (b[1] + b[3]) // 2)  # noqa: E731
+        preview = max(before, key=area)
+        tiles = [b for b in before if b[2] < preview[0]]
+        if not tiles:
+            return {"tile_change_ms": None, "host_preview_change_ms": None}
+        points = {"tile": centre(max(tiles, key=area)), "preview": centre(preview)}
+        delays = {"tile": [], "preview": []}
+        for colour in CHANGE_COLOURS:
+            host.ws.call("SetInputSettings", inputName=program + " colour", inputSettings={"color": abgr(colour)})
+            start = time.monotonic()
+            seen = {}
+            while len(seen) < len(points) and time.monotonic() - start < 2:
+                shot = self.desktop.shot()
+                now = time.monotonic()
+                for where, (x, y) in points.items():
+                    if max(abs(a - b) for a, b in zip(shot.pixel(x, y), colour)) <= 12:
+                        seen.setdefault(where, 1000.0 * (now - start))
+            for where in points:
+                delays[where].append(seen.get(where))
+
+        def median(values):
+            return statistics.median(values) if None not in values else None
+
+        return {"tile_change_ms": median(delays["tile"]), "host_preview_change_ms": median(delays["preview"])}
 
     def stop(self, host):
         """Quits the host as SIGINT does (its own clean exit, which writes the
@@ -288,6 +338,9 @@ class X11Bench(Bench, RealObsTest):
 
     def start(self, name):
         return ObsUnderTest(self, name=name)
+
+    def server_pid(self):
+        return self.x.process.pid
 
     def wait_multiview(self):
         if not wait_until(lambda: any("Multiview" in w[1] for w in self.desktop.windows()), timeout=15):
@@ -344,6 +397,10 @@ class WaylandBench(Bench, WaylandTest):
         wait_until(lambda: self.host_picture_left() is not None, timeout=30)
         return types.SimpleNamespace(process=self.process, ws=self.ws)
 
+    def server_pid(self):
+        # chroot and env replace themselves with the compositor.
+        return self.sway.process.pid
+
     def wait_multiview(self):
         if not wait_until(lambda: any("Multiview" in n for n in self.desktop.window_names()), timeout=15):
             raise StateMissed("the Multiview projector did not open")
@@ -360,9 +417,10 @@ class WaylandBench(Bench, WaylandTest):
             self.toggle_dock("Scenes" if action == "close-dock" else "Sources")
 
 
-# The figures every run gives.
+# The figures every run gives (a run whose panel draws tiles also gives
+# "render_tiles_median_ms", the panel's own work in the host's profiler).
 FIGURES = ("graphics_median_ms", "graphics_p99_ms", "within_budget_percent", "render_displays_median_ms",
-           "stats_frame_ms", "stats_skipped_percent", "cpu_percent")
+           "stats_frame_ms", "stats_skipped_percent", "cpu_percent", "server_cpu_percent")
 
 
 def process_cpu_seconds(pid):
@@ -373,7 +431,7 @@ def process_cpu_seconds(pid):
 
 PROFILER_LINE = re.compile(
     # The host writes a no-break space before each "ms".
-    r"(?P<name>obs_graphics_thread|render_displays)(?:\([^)]*\))?: min=(?P<min>[\d.]+)\s*ms, "
+    r"(?P<name>obs_graphics_thread|render_displays|vantelo_render_tiles)(?:\([^)]*\))?: min=(?P<min>[\d.]+)\s*ms, "
     r"median=(?P<median>[\d.]+)\s*ms, max=(?P<max>[\d.]+)\s*ms, 99th percentile=(?P<p99>[\d.]+)\s*ms"
     r"(?:, (?P<below>[\d.]+)% below)?"
 )
@@ -381,8 +439,8 @@ PROFILER_LINE = re.compile(
 
 def profiler_figures(log):
     """The host's profiler summary at exit: the graphics thread's median, 99th
-    percentile and share of frames within its budget, and render_displays'
-    median."""
+    percentile and share of frames within its budget, and the medians of
+    render_displays and of the panel's own tile drawing."""
     figures = {}
     for m in PROFILER_LINE.finditer(log):
         if m.group("name") == "obs_graphics_thread" and "graphics_median_ms" not in figures:
@@ -392,6 +450,8 @@ def profiler_figures(log):
                 figures["within_budget_percent"] = float(m.group("below"))
         elif m.group("name") == "render_displays" and "render_displays_median_ms" not in figures:
             figures["render_displays_median_ms"] = float(m.group("median"))
+        elif m.group("name") == "vantelo_render_tiles" and "render_tiles_median_ms" not in figures:
+            figures["render_tiles_median_ms"] = float(m.group("median"))
     return figures
 
 

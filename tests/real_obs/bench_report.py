@@ -30,10 +30,14 @@ FIGURES = [
     ("stats_frame_ms", "frame ms (span)"),
     ("stats_skipped_percent", "skipped frames % (span)"),
     ("cpu_percent", "process CPU % (span)"),
+    ("server_cpu_percent", "display server CPU % (span)"),
     ("graphics_median_ms", "graphics thread median ms (whole run)"),
     ("graphics_p99_ms", "99th percentile ms (whole run)"),
     ("within_budget_percent", "frames within budget % (whole run)"),
     ("render_displays_median_ms", "render_displays median ms (whole run)"),
+    ("render_tiles_median_ms", "the panel's tile drawing median ms (whole run)"),
+    ("tile_change_ms", "a change shows in the tile, ms"),
+    ("host_preview_change_ms", "a change shows in the host's preview, ms"),
 ]
 FRAME = "stats_frame_ms"
 

@@ -1,23 +1,26 @@
 /*
  * Test-only part of the real-OBS preload library: it keeps a census of the
  * displays of vantelo.so that exist, of how many of them the host would render
- * (obs_display_enabled), and of the texture renders the module holds for the
- * pictures it draws off screen, and writes it to the file named by
- * VANTELO_PRELOAD_DISPLAYS after every change the module makes:
+ * (obs_display_enabled), and of the pictures the module draws off screen, and
+ * writes it to the file named by VANTELO_PRELOAD_DISPLAYS after every change:
  *
- *     live 12 enabled 4 textures 6
+ *     live 12 enabled 4 pictures 6
  *
  * A display is the module's when the draw callback added to it lies in
  * vantelo.so; the host's own displays are left out. (The caller's address would
  * not do for that call: a call in tail position returns straight to the
- * caller's caller.) A texture render is the module's when the module made it;
- * the module makes one for each picture it draws and frees it a frame after
- * the picture stops. Every call is passed on to libobs unchanged.
+ * caller's caller.) The pictures are the scenes (or the program output) the
+ * module itself drew into a texture render of its own in the last half second,
+ * each counted once, so a picture drawn at ten a second counts as well as one
+ * drawn every frame; none are left when the module frees its texture renders,
+ * as it does when it has nothing to draw. Every call is passed on to libobs
+ * unchanged.
  */
 #define _GNU_SOURCE
 #include "preload.h"
 
 #include <obs.h>
+#include <util/platform.h>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -27,6 +30,9 @@
 
 #define MAX_DISPLAYS 4096
 #define MAX_TEXTURES 4096
+#define MAX_PICTURES 4096
+/* How long a picture counts after it was drawn. */
+#define PICTURE_SPAN_NS 500000000ull
 
 /* Displays change on the UI thread, texture renders in the graphics thread. */
 static pthread_mutex_t census_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -34,6 +40,16 @@ static obs_display_t *module_displays[MAX_DISPLAYS];
 static size_t module_display_count;
 static gs_texrender_t *module_textures[MAX_TEXTURES];
 static size_t module_texture_count;
+/* What the module drew into its own texture renders, and when. */
+struct picture {
+	const void *drawn; /* the source, or &module_textures for the program output */
+	uint64_t time;
+};
+static struct picture pictures[MAX_PICTURES];
+static size_t picture_count;
+/* Graphics thread only: between gs_texrender_begin and gs_texrender_end on one of the module's. */
+static bool drawing_module_texture;
+static bool pictures_added; /* since the census was last written */
 
 static bool in_module(const void *address)
 {
@@ -62,7 +78,7 @@ static void write_census(void)
 	FILE *file = fopen(temporary, "w");
 	if (!file)
 		return;
-	fprintf(file, "live %zu enabled %zu textures %zu\n", module_display_count, enabled, module_texture_count);
+	fprintf(file, "live %zu enabled %zu pictures %zu\n", module_display_count, enabled, picture_count);
 	fclose(file);
 	rename(temporary, path);
 }
@@ -150,9 +166,98 @@ void gs_texrender_destroy(gs_texrender_t *texrender)
 	for (size_t i = 0; i < module_texture_count; i++) {
 		if (module_textures[i] == texrender) {
 			module_textures[i] = module_textures[--module_texture_count];
+			if (module_texture_count == 0)
+				picture_count = 0;
 			write_census();
 			break;
 		}
 	}
 	pthread_mutex_unlock(&census_mutex);
+}
+
+/* With census_mutex held. */
+static bool is_module_texture(const gs_texrender_t *texrender)
+{
+	for (size_t i = 0; i < module_texture_count; i++)
+		if (module_textures[i] == texrender)
+			return true;
+	return false;
+}
+
+bool gs_texrender_begin(gs_texrender_t *texrender, uint32_t cx, uint32_t cy)
+{
+	static bool (*next)(gs_texrender_t *, uint32_t, uint32_t);
+	if (!next)
+		next = (bool (*)(gs_texrender_t *, uint32_t, uint32_t))preload_next_symbol("gs_texrender_begin");
+	bool begun = next(texrender, cx, cy);
+	pthread_mutex_lock(&census_mutex);
+	drawing_module_texture = begun && is_module_texture(texrender);
+	pthread_mutex_unlock(&census_mutex);
+	return begun;
+}
+
+/* Forgets the pictures not drawn in the last span; writes the census when their number changed. */
+void gs_texrender_end(gs_texrender_t *texrender)
+{
+	static void (*next)(gs_texrender_t *);
+	if (!next)
+		next = (void (*)(gs_texrender_t *))preload_next_symbol("gs_texrender_end");
+	next(texrender);
+	pthread_mutex_lock(&census_mutex);
+	if (drawing_module_texture) {
+		drawing_module_texture = false;
+		const uint64_t now = os_gettime_ns();
+		const size_t before = picture_count;
+		size_t kept = 0;
+		for (size_t i = 0; i < picture_count; i++)
+			if (now - pictures[i].time <= PICTURE_SPAN_NS)
+				pictures[kept++] = pictures[i];
+		picture_count = kept;
+		if (picture_count != before || pictures_added)
+			write_census();
+		pictures_added = false;
+	}
+	pthread_mutex_unlock(&census_mutex);
+}
+
+/* With census_mutex held. */
+static void note_picture(const void *drawn)
+{
+	const uint64_t now = os_gettime_ns();
+	for (size_t i = 0; i < picture_count; i++) {
+		if (pictures[i].drawn == drawn) {
+			pictures[i].time = now;
+			return;
+		}
+	}
+	if (picture_count < MAX_PICTURES) {
+		pictures[picture_count++] = (struct picture){drawn, now};
+		pictures_added = true;
+	}
+}
+
+void obs_source_video_render(obs_source_t *source)
+{
+	static void (*next)(obs_source_t *);
+	if (!next)
+		next = (void (*)(obs_source_t *))preload_next_symbol("obs_source_video_render");
+	if (drawing_module_texture && in_module(__builtin_return_address(0))) {
+		pthread_mutex_lock(&census_mutex);
+		note_picture(source);
+		pthread_mutex_unlock(&census_mutex);
+	}
+	next(source);
+}
+
+void obs_render_main_texture(void)
+{
+	static void (*next)(void);
+	if (!next)
+		next = (void (*)(void))preload_next_symbol("obs_render_main_texture");
+	if (drawing_module_texture && in_module(__builtin_return_address(0))) {
+		pthread_mutex_lock(&census_mutex);
+		note_picture(&module_textures);
+		pthread_mutex_unlock(&census_mutex);
+	}
+	next();
 }

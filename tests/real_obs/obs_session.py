@@ -422,9 +422,9 @@ class ObsProcess:
         return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
     def offscreen_census(self):
-        """The pictures the module draws off screen, one texture render each,
+        """The pictures the module draws off screen, each scene counted once,
         as the preload library counted them."""
-        m = re.search(r"textures (\d+)", self.census())
+        m = re.search(r"pictures (\d+)", self.census())
         return int(m.group(1)) if m else 0
 
     def wait_log(self, pattern, timeout=90):

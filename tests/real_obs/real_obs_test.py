@@ -909,8 +909,8 @@ class RealObsTest:
 
     def check_unseen(self, obs, panel):
         """Nothing of the panel renders while nobody can see it: the main
-        window minimized, or the Scenes dock closed. Read from the texture
-        renders that the preload library counts: one for each tile's picture."""
+        window minimized, or the Scenes dock closed. Read from the pictures
+        that the preload library counts: each scene the module draws off screen."""
         drawn = obs.process.offscreen_census
         self.check(drawn() == len(SCENES) and obs.process.display_census()[1] == 0,
                    "the tiles' pictures are drawn off screen while in view, and no display renders",

@@ -3,6 +3,7 @@
 #include <standin/ObsStandin.hpp>
 #include <support/EventPump.hpp>
 #include <support/HostStart.hpp>
+#include <support/PanelPieces.hpp>
 
 namespace {
 
@@ -97,7 +98,7 @@ void HostFixture::processEvents(int rounds)
 	support::pumpEvents(rounds);
 	if (standin::graphicsRunning())
 		return;
-	for (int frame = 0; frame < 2; ++frame) {
+	for (int frame = 0; frame < support::framesToPicture; ++frame) {
 		standin::renderFrame();
 		support::pumpEvents(rounds);
 	}

@@ -44,9 +44,10 @@ protected:
 
 	// Delivers everything queued so far, and what that queues in turn, up to
 	// `rounds` turns of the event loop: posted calls, zero-delay timers and
-	// deferred deletions. Where no graphics thread runs, two frames are drawn
-	// in between, as the host would meanwhile: off-screen pictures start and
-	// stop with a frame and reach their surfaces a frame after they are drawn.
+	// deferred deletions. Where no graphics thread runs, frames are drawn in
+	// between, as the host would meanwhile: off-screen pictures start and stop
+	// with a frame and reach their surfaces support::framesToPicture frames
+	// after they are drawn.
 	static void processEvents(int rounds = 5);
 
 private:

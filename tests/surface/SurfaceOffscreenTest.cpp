@@ -1,11 +1,15 @@
 // A surface whose picture is drawn off screen: no native window and no host
-// display; its scene drawn into a texture in the graphics thread, read back a
-// frame later and painted by Qt; the renderer's graphics objects and callback
-// kept only while some surface can be seen.
+// display; its scene drawn into its place on the renderer's one texture in the
+// graphics thread, staged a frame later, read back the frame after and painted
+// by Qt; the renderer's graphics objects and callback kept only while some
+// surface can be seen.
 #include "SurfaceTest.hpp"
 
 #include "preview/OffscreenRenderer.hpp"
+#include "preview/SheetLayout.hpp"
 #include "preview/ThumbnailRefresh.hpp"
+
+#include <support/PanelPieces.hpp>
 
 #include <obs.h>
 
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -32,8 +37,14 @@ protected:
 		QCoreApplication::processEvents();
 	}
 
-	static long renders() { return static_cast<long>(standin::offscreenRenders().size()); }
+	// The pictures drawn in the last frame.
+	static long pictures() { return static_cast<long>(standin::offscreenPictures(true).size()); }
 	static long callbacks() { return standin::outstanding().renderedCallbacks; }
+	static std::string onlyPictureDrawn()
+	{
+		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+		return drawn.size() == 1 ? drawn.front().sourceName : "(" + std::to_string(drawn.size()) + " pictures)";
+	}
 
 	// The rate is the renderer's, kept across surfaces: each test starts and ends at every frame.
 	void TearDown() override
@@ -42,13 +53,12 @@ protected:
 		SurfaceTest::TearDown();
 	}
 
-	// How many times each live texture has been drawn so far, in creation order.
-	static std::vector<long> drawCounts()
+	// One frame drawn; adds the pictures it drew to `counts`, by scene name,
+	// and returns how many it drew.
+	static long frameCounting(std::map<std::string, long> &counts)
 	{
-		std::vector<long> counts;
-		for (const standin::OffscreenRenderInfo &info : standin::offscreenRenders())
-			counts.push_back(info.framesDrawn);
-		return counts;
+		frame();
+		return support::countPicturesDrawn(counts);
 	}
 };
 
@@ -63,8 +73,10 @@ TEST_F(SurfaceOffscreen, PictureArrivesAFrameAfterItIsDrawnWithoutAnyDisplay)
 	EXPECT_FALSE(surface->testAttribute(Qt::WA_PaintOnScreen)) << "Qt paints an offscreen picture";
 
 	frame();
+	EXPECT_EQ(onlyPictureDrawn(), "Offscreen");
+	frame();
 	EXPECT_TRUE(letterboxed(surface->grab().toImage().convertToFormat(QImage::Format_ARGB32), QRect(), 0))
-		<< "the picture staged in this frame is read back in the next";
+		<< "the picture drawn in one frame is staged in the next and read back in the one after";
 	frame();
 	EXPECT_TRUE(letterboxed(surface->grab().toImage().convertToFormat(QImage::Format_ARGB32), QRect(0, 0, 320, 180),
 				sceneColor));
@@ -72,8 +84,9 @@ TEST_F(SurfaceOffscreen, PictureArrivesAFrameAfterItIsDrawnWithoutAnyDisplay)
 	EXPECT_TRUE(standin::displays().empty());
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
 	const std::vector<std::string> names = standin::profiledNames();
-	EXPECT_NE(std::find(names.begin(), names.end(), OffscreenRenderer::profileName), names.end())
-		<< "the renderer's work is named in the host's profiler";
+	for (const char *name : {OffscreenRenderer::profileName, OffscreenRenderer::readProfileName})
+		EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+			<< "the renderer's work is named in the host's profiler: " << name;
 }
 
 // Each way a surface stops being seen stops its drawing: its graphics objects
@@ -106,23 +119,23 @@ TEST_P(SurfaceOffscreenUnseen, DrawingStopsAndComesBack)
 	PreviewSurface *surface = makeOffscreen();
 	bind(surface, scene);
 	frame();
-	ASSERT_EQ(renders(), 1);
+	frame();
+	ASSERT_EQ(pictures(), 1);
 	ASSERT_EQ(callbacks(), 1);
 
 	GetParam().leave(window.get(), surface);
 	EXPECT_EQ(callbacks(), 1) << "the callback stays until it has freed its textures";
 	frame();
-	EXPECT_EQ(renders(), 0);
+	EXPECT_EQ(pictures(), 0);
 	EXPECT_EQ(standin::outstanding().graphicsObjects, 0);
 	EXPECT_EQ(callbacks(), 0);
 	frame();
-	EXPECT_EQ(renders(), 0) << "nothing is drawn while the surface cannot be seen";
+	EXPECT_EQ(pictures(), 0) << "nothing is drawn while the surface cannot be seen";
 
 	GetParam().back(window.get(), surface);
 	EXPECT_EQ(callbacks(), 1);
 	frame();
-	EXPECT_EQ(renders(), 1);
-	EXPECT_EQ(standin::offscreenRenders().front().lastDraw.sourceName, "Seen");
+	EXPECT_EQ(onlyPictureDrawn(), "Seen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SurfaceOffscreenUnseen, ::testing::ValuesIn(unseen),
@@ -142,12 +155,12 @@ TEST_F(SurfaceOffscreen, ASurfaceDeletedWithItsPictureOnTheWayLosesIt)
 	bind(keptSurface, kept);
 	bind(goneSurface, gone);
 
+	standin::renderFrame(); // both drawn
 	standin::renderFrame(); // both staged
 	standin::renderFrame(); // both read back, a delivery posted
 	delete goneSurface;
 	frame();
-	EXPECT_EQ(renders(), 1);
-	EXPECT_EQ(standin::offscreenRenders().front().lastDraw.sourceName, "Kept");
+	EXPECT_EQ(onlyPictureDrawn(), "Kept");
 	EXPECT_TRUE(letterboxed(keptSurface->grab().toImage().convertToFormat(QImage::Format_ARGB32),
 				QRect(0, 0, 320, 180), sceneColor));
 	EXPECT_EQ(standin::clientRefCount(gone), 0);
@@ -188,6 +201,94 @@ TEST_F(SurfaceOffscreen, DrawingWhileTheUiChangesEverythingStaysBalanced)
 	frame();
 	EXPECT_EQ(callbacks(), 0);
 	EXPECT_EQ(standin::outstanding().graphicsObjects, 0);
+}
+
+/* ---- The sheet -------------------------------------------------------------- */
+
+// Surfaces of different sizes share the one texture, each picture in its own
+// place: each surface shows its own scene, whole, and nothing of another's.
+TEST_F(SurfaceOffscreen, SurfacesOfDifferentSizesShareOneTextureAndEachShowsItsOwnScene)
+{
+	const struct {
+		const char *name;
+		QRgb color;
+		QSize size;
+	} shown[] = {{"Blue", 0xff2e86de, {320, 180}},
+		     {"Red", 0xffc0392b, {160, 90}},
+		     {"Green", 0xff27ae60, {480, 270}},
+		     {"Yellow", 0xfff1c40f, {96, 54}}};
+	std::vector<PreviewSurface *> surfaces;
+	for (const auto &each : shown) {
+		surfaces.push_back(makeOffscreen(each.size));
+		bind(surfaces.back(), makeScene(each.name, 1920, 1080, each.color));
+	}
+	frame();
+	frame();
+	frame();
+	EXPECT_EQ(standin::offscreenRenders().size(), 1u);
+	EXPECT_EQ(pictures(), 4);
+	for (size_t i = 0; i < surfaces.size(); ++i)
+		EXPECT_TRUE(letterboxed(surfaces[i]->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+					QRect(QPoint(), shown[i].size), shown[i].color))
+			<< shown[i].name;
+}
+
+struct SheetCase {
+	const char *name;
+	std::vector<QSize> pictures;
+	QSize current;
+	int largest;
+	int placed; // pictures given a place
+	QSize size; // the sheet's expected size; empty: any that holds them
+};
+
+std::vector<QSize> times(int count, QSize size)
+{
+	return std::vector<QSize>(static_cast<size_t>(count), size);
+}
+
+const SheetCase sheetCases[] = {
+	{"TwelveTilesOnAFreshSheet", times(12, {240, 135}), {}, 4096, 12, {}},
+	{"FewerPicturesKeepTheSheet", times(4, {240, 135}), {623, 810}, 4096, 4, {623, 810}},
+	{"AMostlyEmptySheetIsMadeAnew", times(1, {240, 135}), {623, 810}, 4096, 1, {240, 135}},
+	{"PicturesThatNoLongerFitGrowIt", times(12, {320, 180}), {623, 810}, 4096, 12, {}},
+	{"MixedSizesAndAnEmptyOne", {{320, 180}, {160, 90}, {0, 0}, {640, 360}, {96, 54}}, {}, 4096, 4, {}},
+	{"TooWideForTheLargest", {{5000, 100}, {100, 100}}, {}, 4096, 1, {}},
+	{"MoreThanTheLargestHolds", times(50, {1000, 1000}), {}, 4096, 16, {}},
+	{"NothingToDraw", {}, {320, 180}, 4096, 0, {320, 180}},
+};
+
+// Each picture placed gets a place of its own size inside the sheet, no two
+// overlap, and the sheet wastes at most as much as it holds.
+TEST(SheetLayoutRule, EachPictureHasItsOwnPlaceInsideTheSheet)
+{
+	for (const SheetCase &c : sheetCases) {
+		SCOPED_TRACE(c.name);
+		const SheetLayout layout = SheetLayout::arrange(c.pictures, c.current, c.largest);
+		ASSERT_EQ(layout.places.size(), c.pictures.size());
+		if (!c.size.isEmpty()) {
+			EXPECT_EQ(layout.size, c.size);
+		}
+		EXPECT_LE(layout.size.width(), c.largest);
+		EXPECT_LE(layout.size.height(), c.largest);
+		int placed = 0;
+		qint64 area = 0;
+		for (size_t i = 0; i < c.pictures.size(); ++i) {
+			const QRect &place = layout.places[i];
+			if (place.isEmpty())
+				continue;
+			++placed;
+			area += qint64(place.width()) * place.height();
+			EXPECT_EQ(place.size(), c.pictures[i]) << "picture " << i;
+			EXPECT_TRUE(QRect(QPoint(), layout.size).contains(place)) << "picture " << i;
+			for (size_t j = 0; j < i; ++j)
+				EXPECT_FALSE(place.intersects(layout.places[j])) << "pictures " << j << " and " << i;
+		}
+		EXPECT_EQ(placed, c.placed);
+		if (placed > 0 && c.current.isEmpty()) {
+			EXPECT_LE(qint64(layout.size.width()) * layout.size.height(), 2 * area) << "a fresh sheet";
+		}
+	}
 }
 
 /* ---- Thumbnail refresh ------------------------------------------------------ */
@@ -238,11 +339,10 @@ TEST(ThumbnailRefreshRule, StoredTextsReadBackAndAnythingElseIsEveryFrame)
 // take turns: no frame draws more than its share. Pictures keep arriving.
 TEST_F(SurfaceOffscreen, LowerRatesDrawEachPictureOncePerPeriodSpreadOverTheFrames)
 {
-	obs_source_t *scene = makeScene("Spread", 1920, 1080, sceneColor);
 	std::vector<PreviewSurface *> surfaces;
 	for (int i = 0; i < 5; ++i) {
 		surfaces.push_back(makeOffscreen({160, 90}));
-		bind(surfaces.back(), scene);
+		bind(surfaces.back(), makeScene(("Spread " + std::to_string(i)).c_str(), 1920, 1080, sceneColor));
 	}
 	// The stand-in's frames are 60 a second.
 	for (const auto &[refresh, period] :
@@ -251,21 +351,12 @@ TEST_F(SurfaceOffscreen, LowerRatesDrawEachPictureOncePerPeriodSpreadOverTheFram
 		SCOPED_TRACE(thumbnailRefreshKey(refresh));
 		OffscreenRenderer::setRefresh(refresh);
 		frame();
-		const std::vector<long> start = drawCounts();
-		ASSERT_EQ(start.size(), surfaces.size());
-		std::vector<long> before = start;
+		std::map<std::string, long> counts;
 		const long share = (static_cast<long>(surfaces.size()) + period - 1) / period;
-		for (int i = 0; i < 3 * period; ++i) {
-			frame();
-			const std::vector<long> after = drawCounts();
-			long drawn = 0;
-			for (size_t s = 0; s < after.size(); ++s)
-				drawn += after[s] - before[s];
-			EXPECT_LE(drawn, share) << "frame " << i;
-			before = after;
-		}
-		for (size_t s = 0; s < before.size(); ++s)
-			EXPECT_EQ(before[s] - start[s], 3) << "surface " << s;
+		for (int i = 0; i < 3 * period; ++i)
+			EXPECT_LE(frameCounting(counts), share) << "frame " << i;
+		for (size_t s = 0; s < surfaces.size(); ++s)
+			EXPECT_EQ(counts["Spread " + std::to_string(s)], 3) << "surface " << s;
 		for (PreviewSurface *surface : surfaces)
 			EXPECT_TRUE(letterboxed(surface->grab().toImage().convertToFormat(QImage::Format_ARGB32),
 						QRect(0, 0, 160, 90), sceneColor));
@@ -277,27 +368,29 @@ TEST_F(SurfaceOffscreen, LowerRatesDrawEachPictureOncePerPeriodSpreadOverTheFram
 TEST_F(SurfaceOffscreen, NewAndResizedSurfacesAreDrawnAtOnceAtTheLowestRate)
 {
 	OffscreenRenderer::setRefresh(ThumbnailRefresh::TenPerSecond);
-	obs_source_t *scene = makeScene("Turn", 1920, 1080, sceneColor);
 	PreviewSurface *first = makeOffscreen({160, 90});
-	bind(first, scene);
-	frame();
-	frame();
-	ASSERT_EQ(drawCounts(), std::vector<long>{1});
+	bind(first, makeScene("First", 1920, 1080, sceneColor));
+	std::map<std::string, long> counts;
+	frameCounting(counts);
+	frameCounting(counts);
+	ASSERT_EQ(counts["First"], 1);
 
 	PreviewSurface *second = makeOffscreen({160, 90});
-	bind(second, scene);
-	frame();
-	EXPECT_EQ(drawCounts().back(), 1) << "a new surface";
+	bind(second, makeScene("Second", 1920, 1080, sceneColor));
+	frameCounting(counts);
+	EXPECT_EQ(counts["Second"], 1) << "a new surface";
 
-	const std::vector<long> before = drawCounts();
 	second->resize(320, 180);
-	frame();
-	EXPECT_EQ(drawCounts().back(), before.back() + 1) << "a resized surface";
-	EXPECT_EQ(standin::offscreenRenders().back().width, static_cast<uint32_t>(320 * second->devicePixelRatio()));
-	frame();
+	frameCounting(counts);
+	EXPECT_EQ(counts["Second"], 2) << "a resized surface";
+	const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+	ASSERT_EQ(drawn.size(), 1u);
+	EXPECT_EQ(drawn.front().viewportWidth, static_cast<int>(320 * second->devicePixelRatio()));
+	frameCounting(counts);
+	frameCounting(counts);
 	EXPECT_TRUE(letterboxed(second->grab().toImage().convertToFormat(QImage::Format_ARGB32), QRect(0, 0, 320, 180),
 				sceneColor));
-	EXPECT_EQ(drawCounts().front(), before.front()) << "the other surface waits for its turn";
+	EXPECT_EQ(counts["First"], 1) << "the other surface waits for its turn";
 }
 
 // At teardown whatever the renderer still holds is freed at once.
@@ -307,7 +400,7 @@ TEST_F(SurfaceOffscreen, ShutdownFreesEverything)
 	PreviewSurface *surface = makeOffscreen();
 	bind(surface, scene);
 	frame();
-	delete surface; // detached; nothing has freed its textures yet
+	delete surface; // detached; nothing has freed the renderer's texture yet
 	ASSERT_GT(standin::outstanding().graphicsObjects, 0);
 	OffscreenRenderer::shutdown();
 	EXPECT_EQ(callbacks(), 0);

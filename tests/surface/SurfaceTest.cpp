@@ -1,5 +1,7 @@
 #include "SurfaceTest.hpp"
 
+#include <support/PanelPieces.hpp>
+
 #include <obs.h>
 
 #include <QCoreApplication>
@@ -85,10 +87,9 @@ QImage SurfaceTest::shownPicture(PreviewSurface *surface)
 {
 	if (obs_display_t *display = onlyDisplay())
 		return renderOnce(display);
-	// Drawn and staged in one frame, read back in the next, painted by Qt
-	// once the UI thread has taken it.
-	standin::renderFrame();
-	standin::renderFrame();
+	// Painted by Qt once the UI thread has taken it.
+	for (int frame = 0; frame < support::framesToPicture; ++frame)
+		standin::renderFrame();
 	QCoreApplication::processEvents();
 	return surface->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -97,8 +98,14 @@ standin::DrawRecord SurfaceTest::lastDraw()
 {
 	if (obs_display_t *display = onlyDisplay())
 		return standin::displayInfo(display).lastDraw;
+	const std::vector<standin::DrawRecord> pictures = standin::offscreenPictures();
+	if (!pictures.empty()) {
+		EXPECT_EQ(pictures.size(), 1u) << "pictures drawn off screen for one surface";
+		return pictures.front();
+	}
+	// Nothing drawn: what the renderer's texture saw around it.
 	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
-	EXPECT_EQ(renders.size(), 1u) << "texture renders for one surface";
+	EXPECT_EQ(renders.size(), 1u) << "the renderer's texture";
 	return renders.empty() ? standin::DrawRecord() : renders.front().lastDraw;
 }
 

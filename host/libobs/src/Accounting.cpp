@@ -9,8 +9,8 @@ namespace standin {
 
 bool Outstanding::clean() const
 {
-	return !sourceRefs && !showing && !dataObjects && !dataArrays && !displays && !drawCallbacks && !renderedCallbacks &&
-	       !graphicsObjects && !lookups && !signalConnections;
+	return !sourceRefs && !showing && !dataObjects && !dataArrays && !displays && !drawCallbacks &&
+	       !renderedCallbacks && !tickCallbacks && !graphicsObjects && !lookups && !signalConnections;
 }
 
 std::string Outstanding::describe() const
@@ -23,6 +23,7 @@ std::string Outstanding::describe() const
 		{"displays", displays},
 		{"draw callbacks", drawCallbacks},
 		{"rendered callbacks", renderedCallbacks},
+		{"tick callbacks", tickCallbacks},
 		{"graphics objects", graphicsObjects},
 		{"text lookups", lookups},
 		{"signal connections", signalConnections},
@@ -48,6 +49,7 @@ Outstanding outstanding()
 	now.displays = detail::liveDisplays();
 	now.drawCallbacks = detail::liveDrawCallbacks();
 	now.renderedCallbacks = detail::liveRenderedCallbacks();
+	now.tickCallbacks = detail::liveTickCallbacks();
 	now.graphicsObjects = detail::liveGraphicsObjects();
 	now.lookups = detail::liveLookups();
 	now.signalConnections = detail::globalSignalConnections();

@@ -63,6 +63,7 @@ const obs_display *DisplayRegistry::findLocked(const obs_display *display) const
 
 void DisplayRegistry::renderAll()
 {
+	tickFrame();
 	GraphicsContext::Scope context;
 	renderMainTexture();
 	std::vector<obs_display *> displays;

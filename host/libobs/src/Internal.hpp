@@ -31,6 +31,7 @@ std::string trim(const std::string &text);
 long liveDisplays();
 long liveDrawCallbacks();
 long liveRenderedCallbacks(); // main rendered callbacks still registered
+long liveTickCallbacks();     // tick callbacks still registered
 long liveGraphicsObjects();   // texture renders and stage surfaces not yet destroyed
 
 } // namespace standin::detail

@@ -23,19 +23,41 @@ struct RenderedCallback {
 	}
 };
 
+struct TickCallback {
+	void (*tick)(void *param, float seconds);
+	void *param;
+	bool operator==(const TickCallback &other) const { return tick == other.tick && param == other.param; }
+};
+
 // Held while the callbacks run, as the host's draw callback lock: removing a
 // callback waits for a pass in progress.
 std::mutex callbacksMutex;
 std::vector<RenderedCallback> callbacks;
+std::vector<TickCallback> tickCallbacks;
 std::atomic<uint64_t> frameTime{0};
 
 constexpr uint64_t frameInterval = 16666667; // ns, at the 60 fps the video info reports
 
 } // namespace
 
-void renderMainTexture()
+void tickFrame()
 {
 	frameTime += frameInterval;
+	std::lock_guard lock(callbacksMutex);
+	const std::vector<TickCallback> pending = tickCallbacks;
+	for (const TickCallback &callback : pending)
+		if (std::find(tickCallbacks.begin(), tickCallbacks.end(), callback) != tickCallbacks.end())
+			callback.tick(callback.param, static_cast<float>(frameInterval) / 1e9f);
+}
+
+long liveTickCallbacks()
+{
+	std::lock_guard lock(callbacksMutex);
+	return static_cast<long>(tickCallbacks.size());
+}
+
+void renderMainTexture()
+{
 	std::lock_guard lock(callbacksMutex);
 	if (callbacks.empty())
 		return;
@@ -71,6 +93,20 @@ void obs_remove_main_rendered_callback(void (*rendered)(void *param), void *para
 	auto it = std::find(callbacks.begin(), callbacks.end(), RenderedCallback{rendered, param});
 	if (it != callbacks.end())
 		callbacks.erase(it);
+}
+
+void obs_add_tick_callback(void (*tick)(void *param, float seconds), void *param)
+{
+	std::lock_guard lock(callbacksMutex);
+	tickCallbacks.push_back(TickCallback{tick, param});
+}
+
+void obs_remove_tick_callback(void (*tick)(void *param, float seconds), void *param)
+{
+	std::lock_guard lock(callbacksMutex);
+	auto it = std::find(tickCallbacks.begin(), tickCallbacks.end(), TickCallback{tick, param});
+	if (it != tickCallbacks.end())
+		tickCallbacks.erase(it);
 }
 
 uint64_t obs_get_video_frame_time(void)

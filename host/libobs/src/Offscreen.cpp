@@ -71,6 +71,18 @@ std::vector<standin::OffscreenRenderInfo> standin::offscreenRenders()
 	return infos;
 }
 
+std::vector<standin::DrawRecord> standin::offscreenPictures(bool thisFrameOnly)
+{
+	std::lock_guard lock(objectsMutex);
+	std::vector<DrawRecord> pictures;
+	for (const gs_texture_render *render : liveRenders) {
+		if (thisFrameOnly && render->info.lastFrameTime != obs_get_video_frame_time())
+			continue;
+		pictures.insert(pictures.end(), render->info.pictures.begin(), render->info.pictures.end());
+	}
+	return pictures;
+}
+
 gs_texrender_t *gs_texrender_create(enum gs_color_format format, enum gs_zstencil_format)
 {
 	if (!GraphicsContext::check("gs_texrender_create"))
@@ -126,12 +138,14 @@ void gs_texrender_end(gs_texrender_t *texrender)
 	if (SoftwareRenderer::current() != texrender->renderer.get())
 		violation("gs_texrender_end on a texture render that is not the current target");
 	const standin::DrawRecord record = texrender->renderer->endCallback();
+	std::vector<standin::DrawRecord> pictures = texrender->renderer->drawnRecords();
 	texrender->renderer.reset();
 	std::lock_guard lock(objectsMutex);
 	standin::OffscreenRenderInfo &info = texrender->info;
 	info.width = static_cast<uint32_t>(texrender->texture.image.width());
 	info.height = static_cast<uint32_t>(texrender->texture.image.height());
 	info.lastDraw = record;
+	info.pictures = std::move(pictures);
 	info.lastFrameTime = obs_get_video_frame_time();
 	++info.framesDrawn;
 }

@@ -52,9 +52,11 @@ SoftwareRenderer *SoftwareRenderer::current()
 void SoftwareRenderer::beginCallback()
 {
 	record = DrawRecord();
+	drawn.clear();
 	viewDepthAtStart = viewStack.size();
 	orthoDepthAtStart = orthoStack.size();
 	linearAtStart = linear;
+
 	poppedBelowStart = false;
 }
 
@@ -131,12 +133,24 @@ void SoftwareRenderer::noteSourceDrawn(const char *name)
 {
 	record.sourceName = name ? name : "";
 	noteDrawn();
+	drawn.push_back(record);
+	drawn.back().drewMainTexture = false;
 }
 
 void SoftwareRenderer::noteMainTexture()
 {
 	record.drewMainTexture = true;
 	noteDrawn();
+	drawn.push_back(record);
+	drawn.back().sourceName.clear();
+}
+
+std::vector<DrawRecord> SoftwareRenderer::drawnRecords() const
+{
+	std::vector<DrawRecord> records = drawn;
+	for (DrawRecord &each : records)
+		each.balanced = record.balanced;
+	return records;
 }
 
 void SoftwareRenderer::fillRect(float width, float height, uint32_t argb)

@@ -48,6 +48,7 @@ public:
 	bool setLinearSrgb(bool linear);
 	bool linearSrgb() const { return linear; }
 
+
 	// Fills the rectangle (0, 0, width, height) of the current projection's space
 	// with an 0xAARRGGBB colour, mapped into the current viewport and clipped to it.
 	void fillRect(float width, float height, uint32_t argb);
@@ -59,6 +60,9 @@ public:
 	// What a draw callback drew, for its DrawRecord.
 	void noteSourceDrawn(const char *name);
 	void noteMainTexture();
+	// One record for each source or program output drawn since the callback
+	// began, as the record stood when it was drawn; each `balanced` as at the end.
+	std::vector<DrawRecord> drawnRecords() const;
 
 private:
 	struct Ortho {
@@ -78,9 +82,11 @@ private:
 
 	// Bookkeeping of the callback in progress.
 	DrawRecord record;
+	std::vector<DrawRecord> drawn;
 	size_t viewDepthAtStart = 0;
 	size_t orthoDepthAtStart = 0;
 	bool linearAtStart = false;
+
 	bool poppedBelowStart = false;
 };
 

@@ -19,8 +19,8 @@
 struct obs_source {
 	std::string uuid;
 	bool scene = false;
-	uint32_t color = 0;
-	std::atomic<long> refs{1}; // all references; the creator's host reference first
+	std::atomic<uint32_t> color{0}; // changed by setSourceColor while the graphics thread draws
+	std::atomic<long> refs{1};      // all references; the creator's host reference first
 	std::atomic<long> clientRefs{0};
 	std::atomic<long> showing{0};
 	std::atomic<bool> removed{false};
@@ -189,9 +189,15 @@ void setSourceSize(obs_source_t *source, uint32_t width, uint32_t height)
 	source->height = height;
 }
 
+void setSourceColor(obs_source_t *source, uint32_t argb)
+{
+	if (source)
+		source->color = argb;
+}
+
 uint32_t sourceColor(obs_source_t *source)
 {
-	return source ? source->color : 0;
+	return source ? source->color.load() : 0;
 }
 
 long refCount(obs_source_t *source)

@@ -24,11 +24,19 @@ bool drawnOffscreen(const QWidget *surface)
 	if (!surface)
 		return false;
 	const std::string scene = surface->accessibleName().toStdString();
-	for (const standin::OffscreenRenderInfo &render : standin::offscreenRenders()) {
-		if (render.framesDrawn > 0 && render.lastDraw.sourceName == scene)
+	for (const standin::DrawRecord &picture : standin::offscreenPictures()) {
+		if (picture.sourceName == scene)
 			return true;
 	}
 	return false;
+}
+
+long countPicturesDrawn(std::map<std::string, long> &counts)
+{
+	const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+	for (const standin::DrawRecord &picture : drawn)
+		++counts[picture.sourceName];
+	return static_cast<long>(drawn.size());
 }
 
 bool rendering(const QWidget *surface)

@@ -73,6 +73,8 @@ void removeSource(obs_source_t *source);
 void renameSource(obs_source_t *source, const char *newName);
 void setSourceSize(obs_source_t *source, uint32_t width, uint32_t height);
 uint32_t sourceColor(obs_source_t *source);
+// What the source draws from the next frame on, as a colour source's changed settings.
+void setSourceColor(obs_source_t *source, uint32_t argb);
 
 long refCount(obs_source_t *source);       // all references, host and client
 long clientRefCount(obs_source_t *source); // references handed to clients and not yet released
@@ -99,6 +101,7 @@ struct Outstanding {
 	long displays = 0;          // live displays
 	long drawCallbacks = 0;     // draw callbacks still registered
 	long renderedCallbacks = 0; // main rendered callbacks still registered
+	long tickCallbacks = 0;     // tick callbacks still registered
 	long graphicsObjects = 0;   // texture renders and stage surfaces not destroyed
 	long lookups = 0;           // live text lookups
 	long signalConnections = 0; // connections on the global signal handler made through the public API
@@ -181,11 +184,17 @@ void resetDisplayViolations();
 struct OffscreenRenderInfo {
 	uint32_t width = 0, height = 0; // of the last draw
 	DrawRecord lastDraw;            // what the last draw between begin and end did
+	// Each source or program output drawn between the last begin and end, in
+	// order, with the viewport it was drawn in.
+	std::vector<DrawRecord> pictures;
 	long framesDrawn = 0;
 	uint64_t lastFrameTime = 0; // obs_get_video_frame_time of the last draw
 };
 // Live texture renders, in creation order.
 std::vector<OffscreenRenderInfo> offscreenRenders();
+// The pictures of every live texture render's last draw; with thisFrameOnly,
+// of those drawn in the frame of obs_get_video_frame_time only.
+std::vector<DrawRecord> offscreenPictures(bool thisFrameOnly = false);
 
 // Names given to profile_start so far, on any thread, in first-use order.
 std::vector<std::string> profiledNames();
