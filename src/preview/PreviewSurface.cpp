@@ -99,6 +99,12 @@ void PreviewSurface::createDisplay()
 		return;
 
 	winId(); // makes the native window
+	// As the host's own previews, not before the window is on screen: so the
+	// display comes after the host's own main preview. The host draws its
+	// displays newest first, and under X11 one drawn after the host's large
+	// preview waits for the X server to take that picture (about 6 ms a frame).
+	if (!windowHandle() || !windowHandle()->isExposed())
+		return;
 	NativeWindowFollower::follow(this);
 	gs_init_data info = {};
 	if (!describeWindow(windowHandle(), info.window))

@@ -281,9 +281,10 @@ class Bench:
         """How long a change of the program scene takes to show in its tile and
         in the host's own preview: its colour source is given a colour no scene
         has, through the websocket, and screenshots are taken as fast as they
-        come until the middle of both pictures shows it. The medians of three
-        changes, in ms from the request's answer; each figure is late by up to
-        one screenshot. None where it did not show in 2 s."""
+        come until the middle of both pictures shows it: those two pixels are
+        read over and over, each on its own (a few ms under X11, tens under
+        Wayland). The medians of three changes, in ms from the request's
+        answer, each late by up to one read. None where it did not show in 2 s."""
         program = host.ws.program()
         # The host's preview is the largest picture of the program scene; the tile is the largest left of it.
         before = self.desktop.shot().regions(self.colours[program], step=3)
@@ -293,19 +294,20 @@ class Bench:
         tiles = [b for b in before if b[2] < preview[0]]
         if not tiles:
             return {"tile_change_ms": None, "host_preview_change_ms": None}
-        points = {"tile": centre(max(tiles, key=area)), "preview": centre(preview)}
+        names = ("tile", "preview")
+        points = (centre(max(tiles, key=area)), centre(preview))
         delays = {"tile": [], "preview": []}
         for colour in CHANGE_COLOURS:
             host.ws.call("SetInputSettings", inputName=program + " colour", inputSettings={"color": abgr(colour)})
             start = time.monotonic()
             seen = {}
             while len(seen) < len(points) and time.monotonic() - start < 2:
-                shot = self.desktop.shot()
+                shown = self.desktop.pixels(points)
                 now = time.monotonic()
-                for where, (x, y) in points.items():
-                    if max(abs(a - b) for a, b in zip(shot.pixel(x, y), colour)) <= 12:
+                for where, pixel in zip(names, shown):
+                    if max(abs(a - b) for a, b in zip(pixel, colour)) <= 12:
                         seen.setdefault(where, 1000.0 * (now - start))
-            for where in points:
+            for where in names:
                 delays[where].append(seen.get(where))
 
         def median(values):

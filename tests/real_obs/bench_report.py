@@ -114,11 +114,23 @@ def goals(table):
         if value is not None and grid is not None:
             add("%s: overhead at most a third of the grid's" % state, "%.2f ms against %.2f ms" % (value, grid),
                 value <= max(grid, 0) / 3)
+    for state in ("grid-wide", "grid-48-wide"):
+        every, second = overhead(table, state), overhead(table, state + "-every-second-frame")
+        if every is not None and second is not None:
+            add("%s every second frame: overhead at most 60 %% of every frame's" % state,
+                "%.2f ms against %.2f ms" % (second, every), second <= 0.6 * max(every, 0))
     # The single preview is one more display in the main window, as studio mode's program view is.
-    single, studio = overhead(table, "follow-program"), overhead(table, "studio-mode")
-    if single is not None and studio is not None:
-        add("follow-program: overhead at most the host's studio mode's", "%.2f ms against %.2f ms" % (single, studio),
-            single <= max(studio, 0))
+    studio = overhead(table, "studio-mode")
+    for state in ("follow-program", "follow-preview", "fixed-scene"):
+        single = overhead(table, state)
+        if single is not None and studio is not None:
+            add("%s: overhead at most the host's studio mode's" % state,
+                "%.2f ms against %.2f ms" % (single, studio), single <= max(studio, 0))
+    # Three frames at the benchmark's 30 fps; both figures are late by up to one screenshot alike.
+    tile, preview = get("grid-wide", "tile_change_ms"), get("grid-wide", "host_preview_change_ms")
+    if tile is not None and preview is not None:
+        add("grid-wide: a change shows in its tile at most 3 frames (100 ms) after the host's preview shows it",
+            "%.0f ms against %.0f ms" % (tile, preview), tile - preview <= 100)
     return out
 
 

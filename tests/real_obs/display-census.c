@@ -4,7 +4,7 @@
  * (obs_display_enabled), and of the pictures the module draws off screen, and
  * writes it to the file named by VANTELO_PRELOAD_DISPLAYS after every change:
  *
- *     live 12 enabled 4 pictures 6
+ *     live 12 enabled 4 pictures 6 early 0
  *
  * A display is the module's when the draw callback added to it lies in
  * vantelo.so; the host's own displays are left out. (The caller's address would
@@ -13,8 +13,9 @@
  * module itself drew into a texture render of its own in the last half second,
  * each counted once, so a picture drawn at ten a second counts as well as one
  * drawn every frame; none are left when the module frees its texture renders,
- * as it does when it has nothing to draw. Every call is passed on to libobs
- * unchanged.
+ * as it does when it has nothing to draw. "early" counts the module's displays
+ * made before the host had made one of its own. Every call is passed on to
+ * libobs unchanged.
  */
 #define _GNU_SOURCE
 #include "preload.h"
@@ -49,6 +50,9 @@ static struct picture pictures[MAX_PICTURES];
 static size_t picture_count;
 /* Graphics thread only: between gs_texrender_begin and gs_texrender_end on one of the module's. */
 static bool drawing_module_texture;
+/* How many of the module's displays were made while the host had made none of its own. */
+static size_t host_displays_made;
+static size_t module_displays_early;
 static bool pictures_added; /* since the census was last written */
 
 static bool in_module(const void *address)
@@ -78,7 +82,8 @@ static void write_census(void)
 	FILE *file = fopen(temporary, "w");
 	if (!file)
 		return;
-	fprintf(file, "live %zu enabled %zu pictures %zu\n", module_display_count, enabled, picture_count);
+	fprintf(file, "live %zu enabled %zu pictures %zu early %zu\n", module_display_count, enabled, picture_count,
+		module_displays_early);
 	fclose(file);
 	rename(temporary, path);
 }
@@ -260,4 +265,22 @@ void obs_render_main_texture(void)
 		pthread_mutex_unlock(&census_mutex);
 	}
 	next();
+}
+
+
+obs_display_t *obs_display_create(const struct gs_init_data *graphics_data, uint32_t background_color)
+{
+	static obs_display_t *(*next)(const struct gs_init_data *, uint32_t);
+	if (!next)
+		next = (obs_display_t * (*)(const struct gs_init_data *, uint32_t)) preload_next_symbol("obs_display_create");
+	obs_display_t *display = next(graphics_data, background_color);
+	pthread_mutex_lock(&census_mutex);
+	if (display) {
+		if (!in_module(__builtin_return_address(0)))
+			host_displays_made++;
+		else if (host_displays_made == 0)
+			module_displays_early++;
+	}
+	pthread_mutex_unlock(&census_mutex);
+	return display;
 }

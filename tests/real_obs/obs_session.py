@@ -421,6 +421,11 @@ class ObsProcess:
         m = re.match(r"live (\d+) enabled (\d+)", self.census())
         return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
+    def early_displays(self):
+        """The module's displays made before the host had made one of its own."""
+        m = re.search(r"early (\d+)", self.census())
+        return int(m.group(1)) if m else 0
+
     def offscreen_census(self):
         """The pictures the module draws off screen, each scene counted once,
         as the preload library counted them."""

@@ -19,7 +19,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
-from screen import Screenshot, read_windows  # noqa: E402
+from screen import PixelReader, Screenshot, read_windows  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
 SCENES = [
@@ -129,6 +129,13 @@ class Desktop:
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "60", text)
+
+    def pixels(self, points):
+        """The (r, g, b) at each (x, y), read straight from the server: far
+        quicker than a whole screenshot."""
+        if not getattr(self, "reader", None):
+            self.reader = PixelReader(self.display)
+        return [self.reader.pixel(x, y) for x, y in points]
 
     def shot(self, name=None):
         picture = Screenshot.grab(self.display)
@@ -1287,6 +1294,10 @@ class RealObsTest:
         displays = displays or panel.dock_displays()
         self.check(len(displays) == 1, "after a restart the panel is back, in a single-preview mode",
                    "%d displays" % len(displays))
+        # The host draws its displays newest first: one drawn after its own large preview waits for the X server.
+        self.check(obs.process.early_displays() == 0,
+                   "the panel's display is made after the host's own preview, so the host draws it first",
+                   obs.process.census())
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
         self.wait_program_shown(obs, SCENES[0])
         self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")

@@ -1,6 +1,8 @@
 """Screenshots of the X server (xwd), read pixel by pixel, and written as PNG
-for the test's artefacts; standard library only."""
+for the test's artefacts; single pixels read straight from the server;
+standard library only."""
 
+import ctypes
 import struct
 import subprocess
 import time
@@ -19,6 +21,44 @@ def read_windows(command, display):
         time.sleep(0.2)
     done.check_returncode()
     return done.stdout
+
+
+class PixelReader:
+    """Single pixels of the X server's screen through Xlib, without a whole
+    screenshot: fast enough to see a change frame by frame."""
+
+    ALL_PLANES, Z_PIXMAP = 0xFFFFFFFFFFFFFFFF, 2
+
+    def __init__(self, display):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XGetPixel.restype = ctypes.c_ulong
+        x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.connection = x.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("cannot open display %s" % display)
+        self.root = x.XDefaultRootWindow(self.connection)
+
+    def pixel(self, x, y):
+        """(r, g, b) at (x, y) of the screen, a 24-bit TrueColor one."""
+        image = self.x.XGetImage(self.connection, self.root, x, y, 1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            raise RuntimeError("XGetImage failed at %d, %d" % (x, y))
+        value = self.x.XGetPixel(image, 0, 0)
+        self.x.XDestroyImage(image)
+        return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+    def close(self):
+        self.x.XCloseDisplay(self.connection)
 
 
 class Screenshot:

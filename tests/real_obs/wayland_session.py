@@ -81,8 +81,10 @@ class Sway:
             raise RuntimeError("swaymsg %s: %s" % (" ".join(map(str, args)), out.stdout + out.stderr))
         return json.loads(out.stdout) if out.stdout.strip() else None
 
-    def screenshot(self):
-        raw = subprocess.run(self.command(["grim", "-t", "ppm", "-"]), capture_output=True, check=True,
+    def screenshot(self, region=None):
+        """The whole output, or the (x, y, width, height) part of it."""
+        where = ["-g", "%d,%d %dx%d" % region] if region else []
+        raw = subprocess.run(self.command(["grim", "-t", "ppm"] + where + ["-"]), capture_output=True, check=True,
                              timeout=30).stdout
         return read_ppm(raw)
 
@@ -317,6 +319,11 @@ class WaylandDesktop:
         for letter in text:
             self.keyboard.press(letter)
             time.sleep(0.06)
+
+    def pixels(self, points):
+        """The (r, g, b) at each (x, y), each read on its own: quicker than a
+        whole screenshot."""
+        return [self.sway.screenshot((x, y, 1, 1)).pixel(0, 0) for x, y in points]
 
     def shot(self, name=None):
         picture = self.sway.screenshot()

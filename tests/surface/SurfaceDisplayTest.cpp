@@ -40,6 +40,24 @@ TEST_F(SurfaceTest, IsANativeWidgetThatQtNeverPaints)
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
 }
 
+// As the host's own previews, the display waits until the window is on
+// screen: made at the start, before the host's main window is shown, it would
+// be older than the host's own preview, and the host draws its displays newest
+// first.
+TEST_F(SurfaceTest, NoDisplayIsMadeBeforeTheWindowIsOnScreen)
+{
+	PreviewSurface *surface = makeSurface({300, 200}, false);
+	surface->show();
+	window->show();
+	ASSERT_FALSE(surface->windowHandle() && surface->windowHandle()->isExposed())
+		<< "the platform reports the window on screen in an event of its own";
+	sendPaint(surface);
+	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
+
+	waitExposed(surface);
+	EXPECT_NE(onlyDisplay(), nullptr);
+}
+
 TEST_F(SurfaceTest, DisplayIsMadeOnTheSurfacesOwnWindow)
 {
 	PreviewSurface *surface = makeSurface({300, 200});
@@ -86,6 +104,7 @@ TEST_P(SurfaceZeroSize, NoDisplayUntilResized)
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
 
 	surface->resize(200, 100);
+	waitExposed(surface);
 	obs_display_t *display = onlyDisplay();
 	ASSERT_NE(display, nullptr);
 	const standin::DisplayInfo info = standin::displayInfo(display);

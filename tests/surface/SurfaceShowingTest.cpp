@@ -163,6 +163,7 @@ TEST_F(SurfaceTest, SwitchedOffBeforeShownCreatesNoDisplayUntilSwitchedOn)
 	surface->setDisplayEnabled(false);
 	bind(surface, scene);
 	window->show();
+	waitExposed(surface);
 	EXPECT_EQ(standin::displaysCreated(), displaysBefore);
 	EXPECT_EQ(standin::showingCount(scene), 0);
 

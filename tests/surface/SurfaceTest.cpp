@@ -5,6 +5,8 @@
 #include <obs.h>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWindow>
 
 void SurfaceTest::SetUp()
 {
@@ -61,8 +63,23 @@ PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown, PreviewSurface:
 	if (shown) {
 		surface->show();
 		window->show();
+		waitExposed(surface);
 	}
 	return surface;
+}
+
+// A display is made only once the surface's window is on screen, which the
+// platform reports in an event of its own; the paint that follows makes it.
+void SurfaceTest::waitExposed(PreviewSurface *surface)
+{
+	const bool exposed = QTest::qWaitFor([surface] {
+		const QWindow *native = surface->window()->windowHandle();
+		if (surface->windowHandle())
+			native = surface->windowHandle();
+		return !surface->isVisible() || surface->size().isEmpty() || (native && native->isExposed());
+	});
+	EXPECT_TRUE(exposed) << "the surface's window is on screen";
+	QCoreApplication::processEvents();
 }
 
 void SurfaceTest::bind(PreviewSurface *surface, obs_source_t *scene, bool program)

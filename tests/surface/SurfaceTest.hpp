@@ -32,6 +32,8 @@ protected:
 	// not set one), with no minimum size; the surface and window are shown if asked.
 	PreviewSurface *makeSurface(QSize size, bool shown = true,
 				    PreviewSurface::Picture picture = PreviewSurface::Picture::HostDisplay);
+	// Events until the surface's window is on screen, and its display made.
+	static void waitExposed(PreviewSurface *surface);
 	// Binds a client reference of `scene` (null for none), as owners do.
 	static void bind(PreviewSurface *surface, obs_source_t *scene, bool program = false);
 	// The only live display, or null when there is none (a second one fails the test).
