@@ -60,11 +60,9 @@ struct OffscreenRenderer::Sheet {
 	std::vector<Placed> staged; // in the stage, to be read
 };
 
-// A target whose turn it is, with a reference to its scene.
+// A target whose turn it is, at the size it asked for.
 struct OffscreenRenderer::Due {
 	std::shared_ptr<Target> target;
-	OBSSourceAutoRelease source;
-	bool program = false;
 	QSize pixels;
 };
 
@@ -242,20 +240,14 @@ void OffscreenRenderer::renderFrame()
 	std::vector<Due> due;
 	for (size_t index = 0; index < pass.size(); ++index) {
 		const std::shared_ptr<Target> &target = pass[index];
-		// What the UI thread asked for, and a reference to the scene when it is
-		// this target's turn, in one look; the references are released after
-		// the drawing, outside the lock.
 		std::lock_guard<std::mutex> lock(mutex);
 		if (!target->surface || target->pixels.isEmpty())
 			continue;
 		if (target->drawnPixels == target->pixels && (turn + index) % period != 0)
 			continue;
-		Due next{target, nullptr, false, target->pixels};
-		next.source = target->surface->drawnSource(next.program);
-		due.push_back(std::move(next));
+		due.push_back(Due{target, target->pixels});
 	}
 	drawSheet(due);
-	due.clear();
 
 	bool idle = false;
 	bool retire = false;
@@ -319,9 +311,27 @@ void OffscreenRenderer::stageDrawn()
 	sheet->drawn.clear();
 }
 
+// A reference to the scene is taken only for the drawing of its own picture: a
+// scene the host lets go is never kept for the rest of the sheet. Its removal
+// would otherwise linger, and a collection loaded again in the meantime holds
+// a new scene of the same UUID beside it.
+void OffscreenRenderer::drawPicture(Target &target, const QRect &place)
+{
+	bool program = false;
+	OBSSourceAutoRelease source;
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		if (target.surface)
+			source = target.surface->drawnSource(program);
+	}
+	if (source)
+		PreviewSurface::drawFitted(source, program, static_cast<uint32_t>(place.width()),
+					   static_cast<uint32_t>(place.height()), place.x(), place.y());
+}
+
 // Draws each due target's scene (or the program output) into its place on the
 // sheet, fitted with bars of the background colour.
-void OffscreenRenderer::drawSheet(std::vector<Due> &due)
+void OffscreenRenderer::drawSheet(const std::vector<Due> &due)
 {
 	if (due.empty())
 		return;
@@ -346,10 +356,8 @@ void OffscreenRenderer::drawSheet(std::vector<Due> &due)
 		// A picture with no place this frame stays due for the next.
 		if (place.isEmpty())
 			continue;
-		Due &next = due[i];
-		if (next.source)
-			PreviewSurface::drawFitted(next.source, next.program, static_cast<uint32_t>(place.width()),
-						   static_cast<uint32_t>(place.height()), place.x(), place.y());
+		const Due &next = due[i];
+		drawPicture(*next.target, place);
 		next.target->drawnPixels = next.pixels;
 		sheet->drawn.push_back(Placed{next.target, place});
 	}

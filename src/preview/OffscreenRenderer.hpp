@@ -5,6 +5,7 @@
 #include <obs.hpp>
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <atomic>
@@ -59,7 +60,8 @@ private:
 	void renderFrame();
 	void readStaged(bool &delivered);
 	void stageDrawn();
-	void drawSheet(std::vector<Due> &due);
+	void drawSheet(const std::vector<Due> &due);
+	void drawPicture(Target &target, const QRect &place);
 	void deliver();
 	void retireIfIdle();
 	void removeCallbacks();
