@@ -225,20 +225,25 @@ void gs_texrender_end(gs_texrender_t *texrender)
 	pthread_mutex_unlock(&census_mutex);
 }
 
-/* With census_mutex held. */
-static void note_picture(const void *drawn)
+/* Graphics thread: a picture the module drew itself, `caller` being where the call came from. */
+static void note_picture(const void *drawn, const void *caller)
 {
+	if (!drawing_module_texture || !in_module(caller))
+		return;
+	pthread_mutex_lock(&census_mutex);
 	const uint64_t now = os_gettime_ns();
-	for (size_t i = 0; i < picture_count; i++) {
+	bool found = false;
+	for (size_t i = 0; i < picture_count && !found; i++) {
 		if (pictures[i].drawn == drawn) {
 			pictures[i].time = now;
-			return;
+			found = true;
 		}
 	}
-	if (picture_count < MAX_PICTURES) {
+	if (!found && picture_count < MAX_PICTURES) {
 		pictures[picture_count++] = (struct picture){drawn, now};
 		pictures_added = true;
 	}
+	pthread_mutex_unlock(&census_mutex);
 }
 
 void obs_source_video_render(obs_source_t *source)
@@ -246,11 +251,7 @@ void obs_source_video_render(obs_source_t *source)
 	static void (*next)(obs_source_t *);
 	if (!next)
 		next = (void (*)(obs_source_t *))preload_next_symbol("obs_source_video_render");
-	if (drawing_module_texture && in_module(__builtin_return_address(0))) {
-		pthread_mutex_lock(&census_mutex);
-		note_picture(source);
-		pthread_mutex_unlock(&census_mutex);
-	}
+	note_picture(source, __builtin_return_address(0));
 	next(source);
 }
 
@@ -259,14 +260,9 @@ void obs_render_main_texture(void)
 	static void (*next)(void);
 	if (!next)
 		next = (void (*)(void))preload_next_symbol("obs_render_main_texture");
-	if (drawing_module_texture && in_module(__builtin_return_address(0))) {
-		pthread_mutex_lock(&census_mutex);
-		note_picture(&module_textures);
-		pthread_mutex_unlock(&census_mutex);
-	}
+	note_picture(&module_textures, __builtin_return_address(0));
 	next();
 }
-
 
 obs_display_t *obs_display_create(const struct gs_init_data *graphics_data, uint32_t background_color)
 {
