@@ -192,12 +192,20 @@ void SceneTile::resizeEvent(QResizeEvent *event)
 void SceneTile::paintEvent(QPaintEvent *event)
 {
 	QFrame::paintEvent(event);
-	if (!hasFocus())
+	if (!hasFocus() && !framed)
 		return;
 	QPainter painter(this);
 	QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
 	painter.setPen(pen);
 	painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+}
+
+void SceneTile::setFramed(bool on)
+{
+	if (framed == on)
+		return;
+	framed = on;
+	update();
 }
 
 bool SceneTile::filterDoubleClick(QEvent *event)

@@ -41,6 +41,10 @@ public:
 	void fitSize(int tileWidth, int previewHeight);
 
 	const QString &sceneUuid() const { return uuid; }
+	const QString &sceneName() const { return name; }
+	// The keyboard's frame on a tile that does not have the keyboard itself: the
+	// tile that Enter acts on while the keyboard types into the grid's filter.
+	void setFramed(bool on);
 	PreviewSurface *previewSurface() const { return surface; }
 	QLabel *stateLine() const { return stateLabel; }
 	QPushButton *nameControl() const { return nameButton; }
@@ -63,4 +67,5 @@ private:
 	QString name;
 	bool swallowRelease = false; // the release that ends a double-click is no click
 	int previewHeight = 0;       // 0 until the grid has sized the tile
+	bool framed = false;
 };

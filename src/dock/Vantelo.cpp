@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -62,6 +63,16 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	fixedSceneCombo->setAccessibleName(moduleText("FixedScene"));
 	fixedSceneCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+	// Hidden until the user types into the grid.
+	filterField = new QLineEdit(this);
+	filterField->setObjectName(QLatin1String(WidgetName::filter));
+	filterField->setAccessibleName(moduleText("FilterScenes"));
+	filterField->setPlaceholderText(moduleText("FilterScenes"));
+	filterField->setClearButtonEnabled(true);
+	filterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+	filterField->hide();
+	filterField->installEventFilter(this);
+
 	preview = new PreviewSurface(this);
 	preview->setObjectName(QLatin1String(WidgetName::singlePreview));
 	preview->setMinimumSize(80, 45);
@@ -89,6 +100,7 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	QWidget *viewport = scrollArea->viewport();
 	viewport->installEventFilter(this);
+	scrollArea->installEventFilter(this);
 	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
 
 	statusLabel = new QLabel(this);
@@ -97,14 +109,18 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	layout->addWidget(modeCombo, 0);
 	layout->addWidget(fixedSceneCombo, 0);
+	layout->addWidget(filterField, 0);
 	layout->addWidget(preview, 1);
 	layout->addWidget(scrollArea, 1);
 	layout->addWidget(statusLabel, 0);
 	// Qt gives the preview's siblings native windows too; like the preview, they
 	// must not turn the dock and the host's Scenes panel into native windows.
 	for (QWidget *sibling : {static_cast<QWidget *>(modeCombo), static_cast<QWidget *>(fixedSceneCombo),
-				 static_cast<QWidget *>(scrollArea), static_cast<QWidget *>(statusLabel)})
+				 static_cast<QWidget *>(filterField), static_cast<QWidget *>(scrollArea),
+				 static_cast<QWidget *>(statusLabel)})
 		sibling->setAttribute(Qt::WA_DontCreateNativeAncestors);
+	// Between the selectors and the grid, as it is shown.
+	QWidget::setTabOrder(fixedSceneCombo, filterField);
 
 	tileSize = readTileSize();
 	buildTileSizeMenu();
@@ -113,6 +129,7 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
+	connect(filterField, &QLineEdit::textChanged, this, [this] { showMatchingTiles(nullptr); });
 
 	updateView();
 }
@@ -146,8 +163,11 @@ void Vantelo::updateView()
 	tileSizeMenu->menuAction()->setVisible(mode == AllScenes);
 	refreshMenu->menuAction()->setVisible(mode == AllScenes);
 
-	if (mode != AllScenes && !tiles.isEmpty())
-		clearTiles();
+	if (mode != AllScenes) {
+		closeFilter();
+		if (!tiles.isEmpty())
+			clearTiles();
+	}
 	if (!ready)
 		return;
 
@@ -237,6 +257,7 @@ void Vantelo::setActive(bool on)
 		updateView();
 		return;
 	}
+	closeFilter();
 	clearTiles();
 	preview->setSource(nullptr, false);
 }
@@ -254,6 +275,7 @@ void Vantelo::resetToWaiting()
 	const QSignalBlocker modeBlocker(modeCombo);
 	selectMode(AllScenes);
 	fixedSceneUuid.clear();
+	closeFilter();
 	clearTiles();
 
 	const QSignalBlocker fixedBlocker(fixedSceneCombo);
@@ -360,9 +382,16 @@ bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 	} else if (watched == scrollArea->viewport() && event->type() == QEvent::Wheel) {
 		if (zoomByWheel(static_cast<QWheelEvent *>(event)))
 			return true;
-	} else if (watched == gridHost && event->type() == QEvent::KeyPress) {
-		if (handleGridKey(static_cast<QKeyEvent *>(event)))
+	} else if ((watched == gridHost || watched == scrollArea) && event->type() == QEvent::KeyPress) {
+		// The scroll area has the keyboard after a click on the grid's empty space.
+		auto *key = static_cast<QKeyEvent *>(event);
+		if (openFilterByKey(key) || (watched == gridHost && handleGridKey(key)))
 			return true;
+	} else if (watched == filterField) {
+		if (event->type() == QEvent::KeyPress && handleFilterKey(static_cast<QKeyEvent *>(event)))
+			return true;
+		if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+			updateFrame();
 	} else if (event->type() == QEvent::Move) {
 		// An ancestor moved: the panel may have left its window, or come back.
 		const auto *moved = qobject_cast<QWidget *>(watched);

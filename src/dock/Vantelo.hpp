@@ -20,6 +20,7 @@ class QComboBox;
 class QGridLayout;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QWheelEvent;
@@ -80,8 +81,21 @@ private:
 	void layoutGrid();
 	int reserveScrollBarRoom();
 	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
+	void leaveGrid(SceneTile *tile);
 	void updateTileVisibility();
 	void clearTiles();
+	void updateGridStatus();
+
+	// Type to filter: a field above the grid, open while the user narrows the grid by name
+	bool filterOpen() const;
+	std::vector<SceneTile *> matchingTiles() const;
+	void showMatchingTiles(SceneTile *current);
+	bool openFilterByKey(QKeyEvent *event);
+	void openFilter(const QString &typed);
+	void closeFilter();
+	bool handleFilterKey(QKeyEvent *event);
+	void leaveFilter();
+	void updateFrame();
 
 	// Tile size and thumbnail refresh: the context-menu entries and Ctrl + wheel
 	void buildTileSizeMenu();
@@ -110,6 +124,9 @@ private:
 	QGridLayout *gridLayout = nullptr;
 	QHash<QString, SceneTile *> tiles;
 	std::vector<SceneTile *> tileOrder;
+	std::vector<SceneTile *> shownTiles; // the tiles in the grid: all of tileOrder, or those the filter matches
+	QLineEdit *filterField = nullptr;
+	QPointer<SceneTile> framedTile;
 	int columnCount = 0;
 	int layoutWidth = -1;
 	bool relayoutPending = false;

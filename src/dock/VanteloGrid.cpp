@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,18 +62,43 @@ void Vantelo::refreshGrid()
 		tileOrder = std::move(newOrder);
 		layoutWidth = -1;
 	}
-	layoutGrid();
-	scheduleRelayout();
-	// While the keyboard is in the grid it stays on its tile.
-	if (!focusedTile())
-		setTabStop(currentTile ? currentTile : (tileOrder.empty() ? nullptr : tileOrder.front()));
+	showMatchingTiles(currentTile);
 
 	const QString hint = moduleText(studioMode ? "GridHintStudio" : "GridHintProgram");
 	scrollArea->setToolTip(hint.arg(static_cast<qulonglong>(tileOrder.size())));
-	if (tileOrder.empty()) {
-		statusLabel->setText(moduleText("NoScenes"));
-		statusLabel->show();
+}
+
+// After the scenes or the filter changed: the grid holds the tiles that match,
+// and the keyboard's stop, its frame and the status line follow. `current` is
+// where Tab enters an unfiltered grid.
+void Vantelo::showMatchingTiles(SceneTile *current)
+{
+	std::vector<SceneTile *> matches = matchingTiles();
+	if (matches != shownTiles) {
+		shownTiles = std::move(matches);
+		layoutWidth = -1;
 	}
+	layoutGrid();
+	scheduleRelayout();
+	// While the keyboard is in the grid it stays on its tile.
+	if (!focusedTile()) {
+		SceneTile *first = shownTiles.empty() ? nullptr : shownTiles.front();
+		setTabStop(current && !filterOpen() ? current : first);
+	}
+	updateFrame();
+	updateGridStatus();
+}
+
+void Vantelo::updateGridStatus()
+{
+	if (tileOrder.empty())
+		statusLabel->setText(moduleText("NoScenes"));
+	else if (filterOpen() && shownTiles.empty())
+		statusLabel->setText(moduleText("FilterNoMatch").arg(filterField->text()));
+	else if (filterOpen())
+		statusLabel->setText(moduleText("FilterCount")
+					     .arg(QString::number(shownTiles.size()), QString::number(tileOrder.size())));
+	statusLabel->setVisible(tileOrder.empty() || filterOpen());
 }
 
 bool Vantelo::activateScene(const QString &uuid)
@@ -141,11 +167,11 @@ void Vantelo::layoutGrid()
 	const int margins = 2 * gridLayout->contentsMargins().left();
 	const int tileWidth =
 		std::max(SceneTile::minWidth, (width - gridLayout->spacing() * (columns - 1) - margins) / columns);
-	if (!tileOrder.empty()) {
+	if (!shownTiles.empty()) {
 		const int previewHeight =
 			std::max(SceneTile::minPreviewHeight, (tileWidth - SceneTile::sideRoom) * 9 / 16);
-		for (size_t i = 0; i < tileOrder.size(); i++)
-			placeTile(tileOrder[i], static_cast<int>(i), QSize(tileWidth, previewHeight));
+		for (size_t i = 0; i < shownTiles.size(); i++)
+			placeTile(shownTiles[i], static_cast<int>(i), QSize(tileWidth, previewHeight));
 	}
 
 	for (int column = 0; column < columns; column++)
@@ -156,6 +182,15 @@ void Vantelo::layoutGrid()
 	// each one creating its display. It does so now instead.
 	QEvent request(QEvent::LayoutRequest);
 	QCoreApplication::sendEvent(scrollArea, &request);
+
+	// shownTiles keeps tileOrder's order, so one walk finds the tiles the filter left out.
+	auto shown = shownTiles.cbegin();
+	for (SceneTile *tile : tileOrder) {
+		if (shown != shownTiles.cend() && *shown == tile)
+			++shown;
+		else
+			leaveGrid(tile);
+	}
 	updateTileVisibility();
 }
 
@@ -168,12 +203,29 @@ void Vantelo::placeTile(SceneTile *tile, int index, QSize tileAndPreview)
 	tile->show();
 }
 
+// A tile the filter leaves out is hidden: it renders nothing and no longer
+// shows its scene. The keyboard, if it was there, moves to the first match.
+void Vantelo::leaveGrid(SceneTile *tile)
+{
+	if (tile->isHidden())
+		return;
+	if (tile->hasFocus()) {
+		if (shownTiles.empty())
+			filterField->setFocus(Qt::OtherFocusReason);
+		else
+			focusTile(shownTiles.front());
+	}
+	tile->previewSurface()->setDisplayEnabled(false);
+	tile->hide();
+}
+
+// Tiles out of the grid were switched off as they left it.
 void Vantelo::updateTileVisibility()
 {
 	QWidget *viewport = scrollArea->viewport();
 	const QRect visible(gridHost->mapFrom(viewport, QPoint(0, 0)), viewport->size());
 	const bool allowed = ready && scrollArea->isVisible() && onScreen();
-	for (SceneTile *tile : tileOrder)
+	for (SceneTile *tile : shownTiles)
 		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
 }
 
@@ -184,6 +236,7 @@ void Vantelo::updateTileVisibility()
 void Vantelo::clearTiles()
 {
 	tileOrder.clear();
+	shownTiles.clear();
 	for (SceneTile *tile : std::as_const(tiles)) {
 		tile->hide();
 		gridLayout->removeWidget(tile);

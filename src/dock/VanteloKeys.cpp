@@ -1,6 +1,7 @@
 // The grid for the keyboard: one stop in the focus chain, on one tile at a
 // time. Tab enters on the current scene's tile, arrows, Home, End and the page
-// keys move between tiles, Enter and Space act as a click, Tab leaves.
+// keys move between tiles, Enter and Space act as a click, Tab leaves. Typing
+// opens the grid's filter (VanteloFilter.cpp).
 #include "Vantelo.hpp"
 #include "SceneTile.hpp"
 #include "TileNavigation.hpp"
@@ -59,11 +60,11 @@ bool Vantelo::handleGridKey(QKeyEvent *event)
 		key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
 	const int rowHeight = tile->height() + gridLayout->spacing();
 	const int pageRows = scrollArea->viewport()->height() / std::max(1, rowHeight);
-	const int count = static_cast<int>(tileOrder.size());
-	const int index = static_cast<int>(std::find(tileOrder.begin(), tileOrder.end(), tile) - tileOrder.begin());
+	const int count = static_cast<int>(shownTiles.size());
+	const int index = static_cast<int>(std::find(shownTiles.begin(), shownTiles.end(), tile) - shownTiles.begin());
 	const int target = tileAfterKey(key, index, count, std::max(1, columnCount), pageRows);
 	if (target < 0)
 		return false;
-	focusTile(tileOrder[target]);
+	focusTile(shownTiles[target]);
 	return true;
 }

@@ -9,6 +9,7 @@ inline constexpr char panel[] = "vanteloPanel";
 inline constexpr char modeBox[] = "vanteloModeBox";
 inline constexpr char fixedSceneBox[] = "vanteloFixedSceneBox";
 inline constexpr char singlePreview[] = "vanteloPreview";
+inline constexpr char filter[] = "vanteloFilter"; // the type-to-filter field above the grid
 inline constexpr char grid[] = "vanteloGrid"; // the scroll area that holds the tiles
 inline constexpr char status[] = "vanteloStatus";
 
