@@ -3,8 +3,13 @@
 #include <standin/ObsStandin.hpp>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -86,4 +91,53 @@ void DockHostTest::wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers m
 						 modifiers);
 	QWindowSystemInterface::flushWindowSystemEvents();
 	processEvents();
+}
+
+QFrame *DockHostTest::keyboardTile()
+{
+	auto *tile = qobject_cast<QFrame *>(QApplication::focusWidget());
+	return tile && tile->objectName() == QLatin1String(WidgetName::tile) ? tile : nullptr;
+}
+
+std::string DockHostTest::keyboardScene()
+{
+	QFrame *tile = keyboardTile();
+	return tile ? tile->toolTip().toStdString() : "<none>";
+}
+
+void DockHostTest::press(int key, Qt::KeyboardModifiers modifiers)
+{
+	QWidget *focus = QApplication::focusWidget();
+	ASSERT_NE(focus, nullptr);
+	QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+	processEvents();
+}
+
+// Key by key, each to whichever widget has the keyboard by then.
+void DockHostTest::type(const QString &text)
+{
+	for (const QChar c : text) {
+		QWidget *focus = QApplication::focusWidget();
+		ASSERT_NE(focus, nullptr);
+		QTest::keyClicks(focus, QString(c));
+		processEvents();
+	}
+}
+
+void DockHostTest::tabIntoGrid()
+{
+	probe.modeCombo->setFocus(Qt::TabFocusReason);
+	ASSERT_TRUE(probe.modeCombo->hasFocus());
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+	ASSERT_NE(keyboardTile(), nullptr);
+}
+
+bool DockHostTest::showsKeyboardFrame(QFrame *tile)
+{
+	const QRgb highlight = tile->palette().color(QPalette::Highlight).rgb();
+	const QImage image = tile->grab().toImage();
+	for (int y = 6; y < image.height() - 6; ++y)
+		if ((image.pixel(3, y) | 0xff000000u) == highlight)
+			return true;
+	return false;
 }

@@ -3,6 +3,10 @@
 #include "DockProbe.hpp"
 #include "HostFixture.hpp"
 
+class QFrame;
+
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +27,17 @@ protected:
 	// degree, through the window system: the event travels up from the widget
 	// as a real wheel's does.
 	void wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+	// The keyboard, as a user's keys reach the widget that has it.
+	// The tile that has the keyboard, or null, and its scene ("<none>").
+	static QFrame *keyboardTile();
+	static std::string keyboardScene();
+	void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+	void type(const QString &text);
+	// From the panel's mode selector, one Tab.
+	void tabIntoGrid();
+	// The tile shows the keyboard's frame: the theme's highlight colour inside its border.
+	static bool showsKeyboardFrame(QFrame *tile);
 
 	obs_source_t *scene(const std::string &name) { return host().scene(name); }
 	static QString uuidOf(obs_source_t *source);

@@ -68,35 +68,6 @@ protected:
 		return lefts.size();
 	}
 
-	// The tile that has the keyboard, or null.
-	static QFrame *keyboardTile()
-	{
-		auto *tile = qobject_cast<QFrame *>(QApplication::focusWidget());
-		return tile && tile->objectName() == QLatin1String("sceneTile") ? tile : nullptr;
-	}
-	static std::string keyboardScene()
-	{
-		QFrame *tile = keyboardTile();
-		return tile ? tile->toolTip().toStdString() : "<none>";
-	}
-
-	void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-	{
-		QWidget *focus = QApplication::focusWidget();
-		ASSERT_NE(focus, nullptr);
-		QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
-		processEvents();
-	}
-
-	// From the panel's mode selector, one Tab.
-	void tabIntoGrid()
-	{
-		probe.modeCombo->setFocus(Qt::TabFocusReason);
-		ASSERT_TRUE(probe.modeCombo->hasFocus());
-		ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
-		ASSERT_NE(keyboardTile(), nullptr);
-	}
-
 	// The wheel turned over the first tile's preview.
 	void wheel(int delta, Qt::KeyboardModifiers modifiers)
 	{
@@ -362,19 +333,11 @@ TEST_F(GridAccess, FocusFrameDiffersFromTheProgramAndPreviewFrames)
 	host().setProgramScene(scene("Scene 1"));
 	processEvents();
 	QFrame *tile = tileOf("Scene 1");
-	const QRgb highlight = tile->palette().color(QPalette::Highlight).rgb();
-	auto frameColours = [&] {
-		const QImage image = tile->grab().toImage();
-		std::set<QRgb> colours;
-		for (int y = 6; y < image.height() - 6; ++y)
-			colours.insert(image.pixel(3, y) | 0xff000000u);
-		return colours;
-	};
-	EXPECT_EQ(frameColours().count(highlight), 0u);
+	EXPECT_FALSE(showsKeyboardFrame(tile));
 
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_EQ(keyboardTile(), tile);
-	EXPECT_EQ(frameColours().count(highlight), 1u);
+	EXPECT_TRUE(showsKeyboardFrame(tile));
 	const QImage image = tile->grab().toImage();
 	EXPECT_EQ(image.pixel(0, image.height() / 2) | 0xff000000u, QColor("#e55353").rgb()) << "the border stays red";
 }

@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 namespace {
 
@@ -97,6 +99,20 @@ TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
 	ASSERT_NE(offAir, nullptr);
 	EXPECT_EQ(tileState(offAir)->text(), text("Scene"));
 	EXPECT_EQ(tileName(offAir)->accessibleName(), text("SelectScene").arg(QStringLiteral("Scene 2")));
+
+	// Typed into the grid: the filter field and its counts.
+	QTest::keyClick(probe.scrollArea, '2');
+	processEvents();
+	auto *filter = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
+	ASSERT_NE(filter, nullptr);
+	EXPECT_EQ(filter->accessibleName(), text("FilterScenes"));
+	EXPECT_EQ(filter->placeholderText(), text("FilterScenes"));
+	EXPECT_EQ(probe.statusLabel->text(), text("FilterCount").arg(QStringLiteral("1"), QStringLiteral("3")));
+	QTest::keyClick(filter, 'x');
+	processEvents();
+	EXPECT_EQ(probe.statusLabel->text(), text("FilterNoMatch").arg(QStringLiteral("2x")));
+	QTest::keyClick(filter, Qt::Key_Escape);
+	processEvents();
 
 	host().setStudioMode(true);
 	processEvents();

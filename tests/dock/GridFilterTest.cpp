@@ -1,0 +1,407 @@
+// Type to filter, through the real module: what opens the field, what the grid
+// then shows and renders, Enter, Esc and Backspace, the host's events while
+// the grid is filtered, and what closes the filter for good.
+#include "DockHostTest.hpp"
+
+#include <standin/ObsStandin.hpp>
+#include <support/PanelPieces.hpp>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class GridFilter : public DockHostTest {
+protected:
+	GridFilter()
+	{
+		startScenes = {"Intro",     "Gameplay", "Game Over", "Break",  "BRB Screen", "Chatting",
+			       "Interview", "Outro",    "Camera",    "Ending", "Sponsor",    "Credits"};
+	}
+
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(DockHostTest::SetUp());
+		ASSERT_NO_FATAL_FAILURE(showLivePreview());
+		QMainWindow *window = host().mainWindow();
+		window->activateWindow();
+		ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+		field = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
+		ASSERT_NE(field, nullptr);
+		ASSERT_TRUE(field->isHidden());
+		host().setProgramScene(scene("Intro"));
+		processEvents();
+	}
+
+	// The scenes of the tiles in the grid, in reading order.
+	Names shownScenes() const
+	{
+		Names names;
+		for (QFrame *tile : probe.tiles())
+			names.push_back(tile->toolTip().toStdString());
+		return names;
+	}
+
+	bool filterOpen() const { return field->isVisible(); }
+	std::string status() const
+	{
+		return probe.statusLabel->isVisible() ? probe.statusLabel->text().toStdString() : "<hidden>";
+	}
+
+	// Every tile the panel has, by scene, shown or not.
+	std::map<std::string, QPointer<QFrame>> everyTile() const
+	{
+		std::map<std::string, QPointer<QFrame>> all;
+		for (QFrame *tile : probe.dock->findChildren<QFrame *>(QLatin1String(WidgetName::tile)))
+			all[tile->toolTip().toStdString()] = tile;
+		return all;
+	}
+
+	// A click on the grid's empty space, its left margin, takes the keyboard there.
+	void clickEmptyGridSpace()
+	{
+		QWidget *grid = probe.scrollArea->widget();
+		const QPoint at(1, probe.scrollArea->viewport()->height() / 2);
+		ASSERT_EQ(grid->childAt(at), nullptr) << "no tile there";
+		QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, at);
+		processEvents();
+	}
+
+	QPointer<QLineEdit> field;
+};
+
+/* ---- What opens the filter ------------------------------------------------------- */
+
+struct OpeningKey {
+	const char *name;
+	bool fromEmptySpace; // the keyboard came in by a click on empty grid space, not by Tab
+	int key; // with the modifiers, unless a character is typed
+	Qt::KeyboardModifiers modifiers;
+	char character;
+	bool opens;
+	const char *text;   // the field's text when it opens
+	const char *status; // the status line then
+};
+
+void PrintTo(const OpeningKey &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class FilterOpening : public GridFilter, public ::testing::WithParamInterface<OpeningKey> {};
+
+TEST_P(FilterOpening, OnlyTextAndCtrlFOpenTheField)
+{
+	const OpeningKey &c = GetParam();
+	if (c.fromEmptySpace) {
+		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
+		ASSERT_TRUE(probe.scrollArea->hasFocus());
+	} else {
+		ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	}
+	if (c.character)
+		ASSERT_NO_FATAL_FAILURE(type(QString(QChar(c.character))));
+	else
+		ASSERT_NO_FATAL_FAILURE(press(c.key, c.modifiers));
+	EXPECT_EQ(filterOpen(), c.opens);
+	if (!c.opens) {
+		EXPECT_EQ(shownScenes().size(), 12u);
+		EXPECT_EQ(status(), "<hidden>");
+		return;
+	}
+	EXPECT_TRUE(field->hasFocus());
+	EXPECT_EQ(field->text().toStdString(), c.text);
+	EXPECT_EQ(status(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FilterOpening,
+			 ::testing::Values(
+				 OpeningKey{"Letter", false, Qt::Key_C, Qt::NoModifier, 0, true, "c", "4 of 12 scenes"},
+				 OpeningKey{"CapitalFromEmptySpace", true, 0, Qt::NoModifier, 'G', true, "G",
+					    "4 of 12 scenes"},
+				 OpeningKey{"Digit", false, 0, Qt::NoModifier, '7', true, "7",
+					    "No scene name contains \xe2\x80\x9c" "7\xe2\x80\x9d."},
+				 OpeningKey{"CtrlF", false, Qt::Key_F, Qt::ControlModifier, 0, true, "",
+					    "12 of 12 scenes"},
+				 OpeningKey{"CtrlFFromEmptySpace", true, Qt::Key_F, Qt::ControlModifier, 0, true, "",
+					    "12 of 12 scenes"},
+				 OpeningKey{"SpaceActsOnTheTile", false, Qt::Key_Space, Qt::NoModifier, 0, false, "", ""},
+				 OpeningKey{"CtrlLetter", false, Qt::Key_C, Qt::ControlModifier, 0, false, "", ""},
+				 OpeningKey{"AltLetter", false, Qt::Key_C, Qt::AltModifier, 0, false, "", ""},
+				 OpeningKey{"EscapeWithNoFilter", false, Qt::Key_Escape, Qt::NoModifier, 0, false, "", ""}),
+			 [](const ::testing::TestParamInfo<OpeningKey> &info) { return std::string(info.param.name); });
+
+/* ---- The filtered grid ------------------------------------------------------------ */
+
+TEST_F(GridFilter, TypingShowsOnlyTheMatchesInHostOrderAndKeepsEveryTile)
+{
+	const auto before = everyTile();
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("GA"));
+	EXPECT_EQ(field->text(), QStringLiteral("GA"));
+	EXPECT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"})) << "case-insensitive, in the host's order";
+	EXPECT_EQ(status(), "2 of 12 scenes");
+
+	ASSERT_NO_FATAL_FAILURE(type("me o"));
+	EXPECT_EQ(shownScenes(), (Names{"Game Over"}));
+	EXPECT_EQ(status(), "1 of 12 scenes");
+
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
+	EXPECT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"})) << "the grid widens as the text shortens";
+	EXPECT_TRUE(filterOpen());
+
+	EXPECT_EQ(everyTile(), before) << "no tile is made anew or deleted";
+}
+
+TEST_F(GridFilter, TilesLeftOutRenderNothingAndHoldNoShowingReference)
+{
+	for (int i = 0; i < support::framesToPicture; ++i)
+		standin::renderFrame();
+	ASSERT_TRUE(support::rendering(tileSurface(probe.tile("Gameplay"))));
+	ASSERT_EQ(standin::showingCount(scene("Gameplay")), 1) << "in view before the filter";
+	ASSERT_FALSE(support::rendering(tileSurface(probe.tile("Ending")))) << "out of view before the filter";
+
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("in"));
+	const Names matches{"Intro", "Chatting", "Interview", "Ending"};
+	ASSERT_EQ(shownScenes(), matches);
+
+	std::map<std::string, long> drawn;
+	for (int i = 0; i < support::framesToPicture; ++i) {
+		standin::renderFrame();
+		drawn.clear();
+		support::countPicturesDrawn(drawn);
+	}
+	for (const auto &[name, tile] : everyTile()) {
+		SCOPED_TRACE(name);
+		const bool match = std::find(matches.begin(), matches.end(), name) != matches.end();
+		EXPECT_EQ(drawn.count(name), match ? 1u : 0u);
+		EXPECT_EQ(support::rendering(tileSurface(tile)), match);
+		EXPECT_EQ(standin::showingCount(scene(name)), match ? 1 : 0);
+	}
+}
+
+TEST_F(GridFilter, EnterActsOnTheFramedFirstMatch)
+{
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("ou"));
+	ASSERT_EQ(shownScenes(), (Names{"Outro"}));
+	EXPECT_TRUE(field->hasFocus());
+	EXPECT_TRUE(showsKeyboardFrame(probe.tile("Outro"))) << "the frame is on the match while typing";
+
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+	EXPECT_EQ(host().programScene(), scene("Outro"));
+	EXPECT_TRUE(filterOpen()) << "the field stays for the next scene";
+
+	host().setStudioMode(true);
+	processEvents();
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
+	ASSERT_NO_FATAL_FAILURE(type("cr"));
+	ASSERT_EQ(shownScenes(), (Names{"BRB Screen", "Credits"}));
+	EXPECT_TRUE(showsKeyboardFrame(probe.tile("BRB Screen")));
+	EXPECT_FALSE(showsKeyboardFrame(probe.tile("Credits")));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Enter, Qt::KeypadModifier));
+	EXPECT_EQ(host().previewScene(), scene("BRB Screen"));
+	EXPECT_EQ(host().programScene(), scene("Outro")) << "in studio mode, Enter puts the scene on preview";
+}
+
+TEST_F(GridFilter, DownEntersTheMatchesWhereTheArrowsMoveOnlyAmongThem)
+{
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("er"));
+	ASSERT_EQ(shownScenes(), (Names{"Game Over", "Interview", "Camera"}));
+
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+	EXPECT_EQ(keyboardScene(), "Game Over");
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End));
+	EXPECT_EQ(keyboardScene(), "Camera");
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Left));
+	EXPECT_EQ(keyboardScene(), "Interview");
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+	EXPECT_EQ(host().programScene(), scene("Interview"));
+
+	// Typing in the grid goes on with the field's text.
+	ASSERT_NO_FATAL_FAILURE(type("v"));
+	EXPECT_TRUE(field->hasFocus());
+	EXPECT_EQ(field->text(), QStringLiteral("erv"));
+	EXPECT_EQ(shownScenes(), (Names{"Interview"}));
+}
+
+struct ClosingKey {
+	const char *name;
+	const char *typed;
+	int presses; // of the key
+	int key;
+};
+
+void PrintTo(const ClosingKey &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class FilterClosing : public GridFilter, public ::testing::WithParamInterface<ClosingKey> {};
+
+// Every tile comes back and the keyboard stays in the grid, on the tile that was framed.
+TEST_P(FilterClosing, EveryTileComesBackAndTheKeyboardStaysOnTheFramedTile)
+{
+	const ClosingKey &c = GetParam();
+	const auto before = everyTile();
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type(QString::fromUtf8(c.typed)));
+	ASSERT_LT(shownScenes().size(), 12u);
+	for (int i = 0; i < c.presses; ++i) {
+		EXPECT_TRUE(filterOpen()) << "before press " << i + 1;
+		ASSERT_NO_FATAL_FAILURE(press(c.key));
+	}
+	EXPECT_FALSE(filterOpen());
+	EXPECT_TRUE(field->text().isEmpty()) << "cleared for the next time";
+	EXPECT_EQ(shownScenes().size(), 12u);
+	EXPECT_EQ(status(), "<hidden>");
+	EXPECT_EQ(everyTile(), before);
+	const std::string framed = c.presses == 1 ? "Credits" : "Intro";
+	EXPECT_EQ(keyboardScene(), framed);
+	EXPECT_TRUE(probe.scrollArea->viewport()->rect().contains(probe.inViewport(probe.tile(framed.c_str()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FilterClosing,
+			 ::testing::Values(ClosingKey{"Escape", "dit", 1, Qt::Key_Escape},
+					   // Two to empty the field, one on the empty field.
+					   ClosingKey{"BackspaceOnTheEmptyField", "tr", 3, Qt::Key_Backspace}),
+			 [](const ::testing::TestParamInfo<ClosingKey> &info) { return std::string(info.param.name); });
+
+TEST_F(GridFilter, NothingFoundSaysSoAndEnterDoesNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("zq"));
+	EXPECT_TRUE(shownScenes().empty());
+	EXPECT_EQ(status(), "No scene name contains \xe2\x80\x9czq\xe2\x80\x9d.");
+	for (const auto &[name, tile] : everyTile())
+		EXPECT_EQ(standin::showingCount(scene(name)), 0) << name;
+
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+	EXPECT_EQ(host().programScene(), scene("Intro"));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+	EXPECT_EQ(shownScenes().size(), 12u);
+	EXPECT_TRUE(probe.scrollArea->hasFocus()) << "no tile was framed: the keyboard stays in the grid";
+}
+
+/* ---- The host's events while filtered ------------------------------------------------ */
+
+TEST_F(GridFilter, RenamesAdditionsRemovalsAndMarksFollowTheFilter)
+{
+	const auto before = everyTile();
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("game"));
+	ASSERT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"}));
+
+	host().renameScene(scene("Break"), "Game Break");
+	processEvents();
+	EXPECT_EQ(shownScenes(), (Names{"Gameplay", "Game Over", "Game Break"})) << "starts matching: appears";
+	host().renameScene(scene("Gameplay"), "Playing");
+	processEvents();
+	EXPECT_EQ(shownScenes(), (Names{"Game Over", "Game Break"})) << "stops matching: leaves";
+	EXPECT_EQ(status(), "2 of 12 scenes");
+
+	host().addScene("Endgame");
+	host().addScene("Lobby");
+	processEvents();
+	EXPECT_EQ(shownScenes(), (Names{"Game Over", "Game Break", "Endgame"}));
+	EXPECT_EQ(status(), "3 of 14 scenes");
+	host().removeScene(scene("Game Over"));
+	processEvents();
+	EXPECT_EQ(shownScenes(), (Names{"Game Break", "Endgame"}));
+
+	host().setProgramScene(scene("Endgame"));
+	processEvents();
+	EXPECT_EQ(tileState(probe.tile("Endgame"))->text(), QStringLiteral("PROGRAM"));
+	EXPECT_TRUE(showsKeyboardFrame(probe.tile("Game Break"))) << "the frame follows the first match";
+
+	auto after = everyTile();
+	EXPECT_EQ(after.size(), 13u);
+	for (const char *kept : {"Intro", "Interview", "Credits"})
+		EXPECT_EQ(after[kept], before.at(kept)) << kept;
+	EXPECT_EQ(after["Game Break"], before.at("Break"));
+}
+
+TEST_F(GridFilter, TheKeyboardsTileRenamedOutOfTheFilterHandsTheKeyboardOn)
+{
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("o"));
+	ASSERT_EQ(shownScenes(), (Names{"Intro", "Game Over", "Outro", "Sponsor"}));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End));
+	ASSERT_EQ(keyboardScene(), "Sponsor");
+
+	host().renameScene(scene("Sponsor"), "Ads");
+	processEvents();
+	EXPECT_EQ(keyboardScene(), "Intro") << "the first match, still in the grid";
+
+	// The last match leaves: the keyboard goes back to the field.
+	ASSERT_NO_FATAL_FAILURE(type("u"));
+	ASSERT_EQ(shownScenes(), (Names{"Outro"}));
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+	ASSERT_EQ(keyboardScene(), "Outro");
+	host().renameScene(scene("Outro"), "Closing");
+	processEvents();
+	EXPECT_TRUE(shownScenes().empty());
+	EXPECT_TRUE(field->hasFocus());
+}
+
+/* ---- What ends the filter ---------------------------------------------------------------- */
+
+TEST_F(GridFilter, LeavingTheViewChangingModeOrCollectionClosesTheFilter)
+{
+	struct Exit {
+		const char *name;
+		std::function<void()> leave;
+		std::function<void()> comeBack;
+	};
+	QAction *listView = nullptr;
+	for (QAction *action : host().viewModeMenu()->actions())
+		if (action->objectName() == QLatin1String("actionSceneListMode"))
+			listView = action;
+	ASSERT_NE(listView, nullptr);
+
+	const Exit exits[] = {
+		{"host's list view", [&] { listView->trigger(); }, [&] { showLivePreview(); }},
+		{"single-preview mode", [&] { UserActions::chooseItem(probe.modeCombo, 1); },
+		 [&] { UserActions::chooseItem(probe.modeCombo, 0); }},
+		{"another collection", [&] { host().switchCollection("Second"); },
+		 [&] { host().switchCollection("Untitled"); }},
+	};
+	for (const Exit &exit : exits) {
+		SCOPED_TRACE(exit.name);
+		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
+		ASSERT_NO_FATAL_FAILURE(type("cam"));
+		ASSERT_TRUE(filterOpen());
+		ASSERT_EQ(shownScenes(), (Names{"Camera"}));
+
+		exit.leave();
+		processEvents();
+		EXPECT_FALSE(filterOpen());
+		exit.comeBack();
+		processEvents();
+		ASSERT_TRUE(probe.scrollArea->isVisible());
+		EXPECT_FALSE(filterOpen());
+		EXPECT_TRUE(field->text().isEmpty());
+		EXPECT_EQ(shownScenes().size(), 12u);
+		EXPECT_EQ(status(), "<hidden>");
+	}
+}
+
+} // namespace
