@@ -4,12 +4,14 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,71 @@ void SceneChangedBurst(benchmark::State &state)
 	});
 }
 
+// Type to filter. The text is the last two digits of the last scene's number
+// ("99": 19 tiles of 1,000, 5 of 500, 1 of 100), typed key by key into the
+// grid; Esc brings every tile back. Each case first checks that the grid shows
+// and draws its pictures, and that the filter left the tiles it should.
+const char *filterText(long scenes)
+{
+	return scenes > 10 ? "99" : "9";
+}
+
+long filterMatches(long scenes)
+{
+	const std::string text = filterText(scenes);
+	long matches = 0;
+	for (long i = 1; i <= scenes; ++i)
+		matches += ("Scene " + std::to_string(i)).find(text) != std::string::npos ? 1 : 0;
+	return matches;
+}
+
+// `timedTyping`: the typing is timed and Esc is not, or the other way round.
+void filter(benchmark::State &state, bool timedTyping)
+{
+	GridHost grid(static_cast<int>(state.range(0)));
+	if (!grid.ready() || !grid.filterField() || GridHost::picturesDrawn() == 0) {
+		state.SkipWithError("no grid drawing its pictures");
+		return;
+	}
+	const QString text = QString::fromLatin1(filterText(state.range(0)));
+	const std::set<const QWidget *> tiles = grid.everyTile();
+	RefreshCount refreshes(grid.host());
+	long shown = 0;
+	for (auto _ : state) {
+		if (!timedTyping)
+			state.PauseTiming();
+		grid.type(text);
+		shown = grid.tilesShown();
+		if (shown != filterMatches(state.range(0)) || grid.filterField()->text() != text) {
+			state.SkipWithError("the filter did not narrow the grid");
+			break;
+		}
+		if (timedTyping)
+			state.PauseTiming();
+		else
+			state.ResumeTiming();
+		grid.pressKey(Qt::Key_Escape);
+		if (timedTyping)
+			state.ResumeTiming();
+	}
+	if (grid.tilesShown() != state.range(0))
+		state.SkipWithError("Esc did not bring every tile back");
+	refreshes.report(state);
+	reportDisplays(state, grid);
+	state.counters["tiles_filtered_in"] = static_cast<double>(shown);
+	state.counters["tiles_remade"] = static_cast<double>(tiles != grid.everyTile());
+}
+
+void FilterTyped(benchmark::State &state)
+{
+	filter(state, true);
+}
+
+void FilterCleared(benchmark::State &state)
+{
+	filter(state, false);
+}
+
 void sizes(benchmark::internal::Benchmark *bench, int iterations)
 {
 	for (long count : sceneCounts)
@@ -182,5 +249,7 @@ BENCHMARK(WidthChanged)->Apply([](auto *b) { sizes(b, 10); });
 BENCHMARK(Scrolled)->Apply([](auto *b) { sizes(b, 20); });
 BENCHMARK(RowInsertBurst)->Apply([](auto *b) { sizes(b, 3); });
 BENCHMARK(SceneChangedBurst)->Apply([](auto *b) { sizes(b, 3); });
+BENCHMARK(FilterTyped)->Apply([](auto *b) { sizes(b, 20); });
+BENCHMARK(FilterCleared)->Apply([](auto *b) { sizes(b, 20); });
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <support/HostStart.hpp>
 #include <support/PanelPieces.hpp>
 
+#include <QCoreApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
 
@@ -45,9 +48,50 @@ long GridHost::tilesInView() const
 	long inView = 0;
 	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile))) {
 		const QRect onViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
-		inView += viewport->rect().intersects(onViewport) ? 1 : 0;
+		inView += !tile->isHidden() && viewport->rect().intersects(onViewport) ? 1 : 0;
 	}
 	return inView;
+}
+
+long GridHost::tilesShown() const
+{
+	long shown = 0;
+	for (const QWidget *tile : everyTile())
+		shown += tile->isHidden() ? 0 : 1;
+	return shown;
+}
+
+std::set<const QWidget *> GridHost::everyTile() const
+{
+	QScrollArea *area = grid();
+	if (!area)
+		return {};
+	const QList<QWidget *> found = area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile));
+	return std::set<const QWidget *>(found.begin(), found.end());
+}
+
+QLineEdit *GridHost::filterField() const
+{
+	return support::panelPiece<QLineEdit>(current->scenesDock(), WidgetName::filter);
+}
+
+// Pressed and released, and the work it queued done, before the next key.
+void GridHost::pressKey(int key)
+{
+	QLineEdit *field = filterField();
+	QWidget *target = field && field->isVisible() ? static_cast<QWidget *>(field) : grid();
+	const QString text = key >= 0x20 && key < 0x7f ? QString(QChar(key)).toLower() : QString();
+	QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+	QCoreApplication::sendEvent(target, &press);
+	QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+	QCoreApplication::sendEvent(target, &release);
+	settle();
+}
+
+void GridHost::type(const QString &text)
+{
+	for (const QChar c : text)
+		pressKey(c.toUpper().unicode());
 }
 
 GridHost::~GridHost()

@@ -4,9 +4,14 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
+#include <QString>
 
+#include <memory>
+#include <set>
+
+class QLineEdit;
 class QScrollArea;
+class QWidget;
 
 // The stand-in host with N scenes and the real vantelo.so, its Scenes panel in
 // the live-preview view showing the scene grid, the graphics thread stopped.
@@ -29,6 +34,14 @@ public:
 	QScrollArea *grid() const;
 	// Tiles of the grid that intersect the visible part of the scroll area.
 	long tilesInView() const;
+	// Tiles the grid shows, in view or not, and every tile the panel has.
+	long tilesShown() const;
+	std::set<const QWidget *> everyTile() const;
+
+	// Keys as the user types them into the grid: into the filter field once it is open.
+	void type(const QString &text);
+	void pressKey(int key);
+	QLineEdit *filterField() const;
 
 	// Runs the event loop until the work queued so far, and what it queues in
 	// turn, is done: posted calls, zero-delay timers, deferred deletions.

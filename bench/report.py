@@ -31,7 +31,7 @@ def load(path):
 NOT_SCENES = {"DrawFrame"}
 
 COUNTERS = ["refreshes", "tiles_in_view", "pictures_drawn", "displays_created", "displays_live", "displays_enabled",
-            "rss_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds"]
+            "rss_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds", "tiles_filtered_in", "tiles_remade"]
 
 
 def table(context, cases):
@@ -76,6 +76,19 @@ def goals(cases):
             continue
         at500, at1000 = cpu(case, 500), cpu(case, 1000)
         line(f"{case} @1000 <= 2.2 x @500", at1000, 2.2 * at500 if at500 else None, " ms")
+    # Type to filter: a key costs a nothing-changed refresh plus the tiles that
+    # appear; clearing the filter brings every tile back, as a full layout does.
+    nothing1000 = cpu("NothingChanged", 1000)
+    line("filter typed @1000 (two keys) <= 2 x nothing changed @1000", cpu("FilterTyped", 1000),
+         2 * nothing1000 if nothing1000 else None, " ms")
+    width1000 = cpu("WidthChanged", 1000)
+    line("filter cleared @1000 <= nothing changed + width changed @1000", cpu("FilterCleared", 1000),
+         nothing1000 + width1000 if nothing1000 and width1000 else None, " ms")
+    filtered = [b for case in ("FilterTyped", "FilterCleared") for b in cases.get(case, {}).values()
+                if "tiles_remade" in b]
+    kept = sum(1 for b in filtered if b["tiles_remade"] == 0)
+    print(f"| filtering remakes no tile | as wanted in {kept} of {len(filtered)} runs | | "
+          f"{'met' if filtered and kept == len(filtered) else 'missed'} |")
     # The tiles' pictures are drawn off screen: no display, and a picture for each tile in view.
     for counter, goal, wanted in (
             ("displays_created", "no display created (first build)", lambda b: 0),

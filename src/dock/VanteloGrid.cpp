@@ -170,8 +170,13 @@ void Vantelo::layoutGrid()
 	if (!shownTiles.empty()) {
 		const int previewHeight =
 			std::max(SceneTile::minPreviewHeight, (tileWidth - SceneTile::sideRoom) * 9 / 16);
+		// Qt lays out a shown parent's grid again each time a hidden tile is
+		// shown in it; with the grid off until every tile is placed, it is
+		// laid out once below, not once for every tile that comes back.
+		gridLayout->setEnabled(false);
 		for (size_t i = 0; i < shownTiles.size(); i++)
 			placeTile(shownTiles[i], static_cast<int>(i), QSize(tileWidth, previewHeight));
+		gridLayout->setEnabled(true);
 	}
 
 	for (int column = 0; column < columns; column++)
