@@ -1101,6 +1101,7 @@ class RealObsTest:
         self.check_tile_size(obs, panel)
         self.check_thumbnail_refresh(obs, panel)
         self.check_keyboard(obs, panel)
+        self.check_filter(obs, panel)
         self.check_double_click(obs, panel, transition=False)
 
     def ctrl_wheel(self, panel, button, done):
@@ -1250,6 +1251,32 @@ class RealObsTest:
         wait_until(lambda: self.focused_tiles(baseline, panel) == [], timeout=3)
         framed = self.focused_tiles(baseline, panel)
         self.check(framed == [], "Tab leaves the grid", "framed %s" % framed)
+
+    def check_filter(self, obs, panel):
+        """Back into the grid with Shift+Tab (the keyboard check left it with
+        Tab), three letters of one scene's name, Return: in studio mode that
+        scene goes to preview. Escape brings every tile back."""
+        d = self.desktop
+        target, colour = SCENES[2]
+        obs.ws.call("SetCurrentPreviewScene", sceneName=SCENES[0][0])
+        wait_until(lambda: obs.preview() == SCENES[0][0])
+        d.keys("shift+Tab")
+        d.type_text(target[1:4].lower())
+
+        def shown():
+            return [t[4] for t in panel.tiles(d.shot())]
+
+        only = wait_until(lambda: (lambda c: c if len(c) == 1 else None)(shown()), timeout=5)
+        d.shot("filter-typed")
+        self.check(only is not None and near(only[0], colour),
+                   "three letters typed into the grid leave only that scene's tile", "tiles %s" % (shown(),))
+        d.keys("Return")
+        self.check(wait_until(lambda: obs.preview() == target, timeout=5),
+                   "Return puts the one scene left on preview", "preview %s" % obs.preview())
+        d.keys("Escape")
+        self.check(wait_until(lambda: len(shown()) == len(SCENES), timeout=5),
+                   "Escape brings every tile back", "%d tiles" % len(shown()))
+        self.check_grid(obs, panel, studio=True, shot_name="filter-closed")
 
     def check_double_click(self, obs, panel, transition):
         """In studio mode a double-click on a tile: with the host's

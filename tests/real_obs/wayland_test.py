@@ -313,6 +313,7 @@ class WaylandTest:
         self.check_scrolling()
         self.check_toggles()
         self.check_collection_switch()
+        self.check_filter()
         self.check_f2()
         status = self.quit()
         left = leftovers(self.process.console())
@@ -439,6 +440,31 @@ class WaylandTest:
                    "after a collection switch and back, the grid shows the scenes again",
                    "seen %s" % [t[4] for t in shown])
         self.desktop.shot("wayland-collection")
+
+    def check_filter(self):
+        """A click on a tile takes the keyboard into the grid; three letters
+        of another scene's name leave only its tile, Return puts it on
+        program, Escape brings every tile back."""
+        tile = self.tiles()[0]
+        self.ws.call("SetCurrentProgramScene", sceneName=tile[4])
+        self.desktop.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2)
+        time.sleep(1)
+        target = SCENES[2][0]
+        self.desktop.type_text(target[1:4].lower())
+        only = wait_until(lambda: (lambda t: t if [s[4] for s in t] == [target] else None)(self.tiles()), timeout=6)
+        self.desktop.shot("wayland-filter")
+        self.check(only is not None, "three letters typed into the grid leave only that scene's tile",
+                   "seen %s" % [t[4] for t in self.tiles()])
+        self.desktop.keys("Return")
+        self.check(wait_until(lambda: self.program() == target, timeout=6), "Return puts that scene on program",
+                   "program %s" % self.program())
+        self.desktop.keys("Escape")
+        time.sleep(1)
+        self.desktop.scroll(self.dock_right // 2, self.grid_top + 40, False, 12)
+        first = wait_until(lambda: (lambda t: t if t and t[0][4] == self.host_order()[0] else None)(self.tiles()),
+                           timeout=6)
+        self.check(first is not None, "Escape brings every tile back, from the first scene on",
+                   "seen %s" % [t[4] for t in self.tiles()])
 
     def check_f2(self):
         tile = self.tiles()[0]
