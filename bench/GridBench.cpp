@@ -201,18 +201,20 @@ void filter(benchmark::State &state, bool timedTyping)
 		if (!timedTyping)
 			state.PauseTiming();
 		grid.type(text);
+		if (timedTyping)
+			state.PauseTiming();
 		shown = grid.tilesShown();
 		if (shown != filterMatches(state.range(0)) || grid.filterField()->text() != text) {
 			state.SkipWithError("the filter did not narrow the grid");
 			break;
 		}
-		if (timedTyping)
-			state.PauseTiming();
-		else
+		if (timedTyping) {
+			grid.pressKey(Qt::Key_Escape);
 			state.ResumeTiming();
-		grid.pressKey(Qt::Key_Escape);
-		if (timedTyping)
+		} else {
 			state.ResumeTiming();
+			grid.pressKey(Qt::Key_Escape);
+		}
 	}
 	if (grid.tilesShown() != state.range(0))
 		state.SkipWithError("Esc did not bring every tile back");

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -55,10 +56,8 @@ long GridHost::tilesInView() const
 
 long GridHost::tilesShown() const
 {
-	long shown = 0;
-	for (const QWidget *tile : everyTile())
-		shown += tile->isHidden() ? 0 : 1;
-	return shown;
+	QScrollArea *area = grid();
+	return area && area->widget()->layout() ? area->widget()->layout()->count() : 0;
 }
 
 std::set<const QWidget *> GridHost::everyTile() const

@@ -34,7 +34,7 @@ public:
 	QScrollArea *grid() const;
 	// Tiles of the grid that intersect the visible part of the scroll area.
 	long tilesInView() const;
-	// Tiles the grid shows, in view or not, and every tile the panel has.
+	// Tiles in the grid's layout, in view or not, and every tile the panel has.
 	long tilesShown() const;
 	std::set<const QWidget *> everyTile() const;
 

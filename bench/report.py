@@ -77,10 +77,12 @@ def goals(cases):
         at500, at1000 = cpu(case, 500), cpu(case, 1000)
         line(f"{case} @1000 <= 2.2 x @500", at1000, 2.2 * at500 if at500 else None, " ms")
     # Type to filter: a key costs a nothing-changed refresh plus the tiles that
-    # appear; clearing the filter brings every tile back, as a full layout does.
+    # appear, which scrolling a view of new tiles into view measures; clearing
+    # the filter brings every tile back, as a full layout of them all does.
     nothing1000 = cpu("NothingChanged", 1000)
-    line("filter typed @1000 (two keys) <= 2 x nothing changed @1000", cpu("FilterTyped", 1000),
-         2 * nothing1000 if nothing1000 else None, " ms")
+    scrolled1000 = cpu("Scrolled", 1000)
+    line("filter typed @1000 (two keys) <= 2 x (nothing changed + scrolled) @1000", cpu("FilterTyped", 1000),
+         2 * (nothing1000 + scrolled1000) if nothing1000 and scrolled1000 else None, " ms")
     width1000 = cpu("WidthChanged", 1000)
     line("filter cleared @1000 <= nothing changed + width changed @1000", cpu("FilterCleared", 1000),
          nothing1000 + width1000 if nothing1000 and width1000 else None, " ms")

@@ -208,11 +208,14 @@ void Vantelo::placeTile(SceneTile *tile, int index, QSize tileAndPreview)
 	tile->show();
 }
 
-// A tile the filter leaves out is hidden: it renders nothing and no longer
-// shows its scene. The keyboard, if it was there, moves to the first match.
+// A tile the filter leaves out renders nothing, no longer shows its scene and
+// is put above the grid, outside it, where none of it can be seen. Hiding it
+// would cost several times as much: Qt hides, and later shows, the tile with
+// each of its parts, and a key typed at 1,000 scenes moves hundreds of tiles.
+// The keyboard, if it was there, moves to the first match.
 void Vantelo::leaveGrid(SceneTile *tile)
 {
-	if (tile->isHidden())
+	if (tile->isHidden() || tile->geometry().bottom() < 0)
 		return;
 	if (tile->hasFocus()) {
 		if (shownTiles.empty())
@@ -221,7 +224,7 @@ void Vantelo::leaveGrid(SceneTile *tile)
 			focusTile(shownTiles.front());
 	}
 	tile->previewSurface()->setDisplayEnabled(false);
-	tile->hide();
+	tile->move(0, -tile->height() - gridLayout->spacing());
 }
 
 // Tiles out of the grid were switched off as they left it.
