@@ -192,6 +192,9 @@ TEST_F(GridFilter, TilesLeftOutRenderNothingAndHoldNoShowingReference)
 		EXPECT_EQ(drawn.count(name), match ? 1u : 0u);
 		EXPECT_EQ(support::rendering(tileSurface(tile)), match);
 		EXPECT_EQ(standin::showingCount(scene(name)), match ? 1 : 0);
+		// Out of the layout, a tile left where it was would cover the matches.
+		const bool seen = tile->isVisible() && tile->geometry().intersects(probe.scrollArea->widget()->rect());
+		EXPECT_EQ(seen, match);
 	}
 }
 
