@@ -39,8 +39,7 @@ protected:
 		QMainWindow *window = host().mainWindow();
 		window->activateWindow();
 		ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-		field = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
-		ASSERT_NE(field, nullptr);
+		field = probe.filterField;
 		ASSERT_TRUE(field->isHidden());
 		host().setProgramScene(scene("Intro"));
 		processEvents();

@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -86,6 +87,7 @@ enum class Op {
 	ClickTile,
 	ResizeWindow,
 	Scroll,
+	TypeFilter,
 	DeleteMainWindow, // host fault switch
 	UnloadWithoutExit,
 	ExitAndStart,
@@ -115,6 +117,7 @@ const Weighted operations[] = {
 	{Op::ClickTile, "click tile", 5},
 	{Op::ResizeWindow, "resize window", 3},
 	{Op::Scroll, "scroll", 4},
+	{Op::TypeFilter, "type into the grid's filter", 5},
 	{Op::DeleteMainWindow, "host deletes its main window", 1},
 	{Op::UnloadWithoutExit, "unload without exit", 1},
 	{Op::ExitAndStart, "exit and start again", 1},
@@ -193,6 +196,7 @@ protected:
 	void renameOnOtherThread();
 	void viewFromMenu();
 	void viewFromRightClick(QWidget *receiver);
+	void typeFilter(const DockProbe &p);
 	void endSession(bool unloadFirst);
 	void checkInvariants();
 	void checkPanel(const DockProbe &p);
@@ -208,7 +212,7 @@ protected:
 	int names = 0;
 	long sessions = 1;
 	// What the checks saw, so a run shows that it reached every view.
-	long stepsPanelShown = 0, stepsAllScenes = 0, stepsSinglePreview = 0, tilesChecked = 0;
+	long stepsPanelShown = 0, stepsAllScenes = 0, stepsFiltered = 0, stepsSinglePreview = 0, tilesChecked = 0;
 };
 
 void RandomRun::renameOnOtherThread()
@@ -249,6 +253,30 @@ void RandomRun::viewFromRightClick(QWidget *receiver)
 		else
 			PopupWatcher::dismiss(menu);
 	});
+}
+
+// A key into the grid, or into its filter once that is open: text narrows the
+// grid, Backspace and Escape widen or close it, Ctrl+F opens it.
+void RandomRun::typeFilter(const DockProbe &p)
+{
+	QLineEdit *field = p.filterField;
+	QWidget *target = field && field->isVisible() ? field : static_cast<QWidget *>(p.scrollArea);
+	switch (pick(6)) {
+	case 0:
+		QTest::keyClick(target, Qt::Key_Backspace);
+		break;
+	case 1:
+		QTest::keyClick(target, Qt::Key_Escape);
+		break;
+	case 2:
+		QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
+		break;
+	default: {
+		static const char typed[] = "sce1 2aC";
+		QTest::keyClick(target, typed[pick(sizeof(typed) - 1)]);
+		break;
+	}
+	}
 }
 
 // Exit (after unloading the module, or not), then everything is given back, then a new start.
@@ -343,6 +371,10 @@ void RandomRun::perform(Op op)
 			bar->setValue(between(bar->minimum(), bar->maximum()));
 		}
 		break;
+	case Op::TypeFilter:
+		if (panelShown && p.scrollArea->isVisible())
+			typeFilter(p);
+		break;
 	case Op::DeleteMainWindow:
 		if (!windowGone) {
 			delete host().mainWindow();
@@ -386,17 +418,26 @@ void RandomRun::checkPanel(const DockProbe &p)
 	stepsSinglePreview += shown && !allScenes;
 	tilesChecked += long(tiles.size());
 
-	// One tile per scene in host order in the all-scenes view, none otherwise.
+	// One tile per scene in host order in the all-scenes view, or per scene
+	// whose name holds the filter's text while it is open; none otherwise.
+	const bool filtering = p.filterField->isVisible();
 	if (!allScenes) {
 		EXPECT_TRUE(tiles.empty()) << tiles.size() << " tiles outside the all-scenes view";
+		EXPECT_FALSE(filtering) << "the filter is open outside the all-scenes view";
 	} else {
-		ASSERT_EQ(tiles.size(), scenes.size());
+		stepsFiltered += filtering;
+		std::vector<obs_source_t *> matches;
+		for (obs_source_t *scene : scenes)
+			if (!filtering || QString::fromUtf8(obs_source_get_name(scene))
+						  .contains(p.filterField->text(), Qt::CaseInsensitive))
+				matches.push_back(scene);
+		ASSERT_EQ(tiles.size(), matches.size()) << "filter \"" << p.filterField->text().toStdString() << '"';
 		obs_source_t *program = host().programScene();
 		obs_source_t *preview = host().studioMode() ? host().previewScene() : nullptr;
 		for (size_t i = 0; i < tiles.size(); ++i) {
-			const QString name = QString::fromUtf8(obs_source_get_name(scenes[i]));
+			const QString name = QString::fromUtf8(obs_source_get_name(matches[i]));
 			ASSERT_EQ(tiles[i]->toolTip(), name) << "tile " << i << " is not in host order";
-			const bool isProgram = scenes[i] == program, isPreview = scenes[i] == preview;
+			const bool isProgram = matches[i] == program, isPreview = matches[i] == preview;
 			const char *mark = isProgram && isPreview ? "PROGRAM / PREVIEW"
 					   : isProgram            ? "PROGRAM"
 					   : isPreview            ? "PREVIEW"
@@ -463,8 +504,9 @@ TEST_F(RandomRun, PanelAgreesWithTheHostThroughoutAndGivesEverythingBack)
 		++performed;
 	}
 	std::printf("[random run] seed %llu: %ld steps in %ld host sessions; panel shown after %ld steps (all scenes "
-		    "%ld, one preview %ld), %ld tiles checked\n",
-		    seed, performed, sessions, stepsPanelShown, stepsAllScenes, stepsSinglePreview, tilesChecked);
+		    "%ld, of them filtered %ld; one preview %ld), %ld tiles checked\n",
+		    seed, performed, sessions, stepsPanelShown, stepsAllScenes, stepsFiltered, stepsSinglePreview,
+		    tilesChecked);
 	// HostFixture's tear-down runs the exit order and checks that everything is back.
 }
 

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -33,12 +34,13 @@ DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString 
 	probe.preview = support::panelPiece<QWidget>(probe.dock, WidgetName::singlePreview);
 	probe.scrollArea = support::panelPiece<QScrollArea>(probe.dock, WidgetName::grid);
 	probe.statusLabel = support::panelPiece<QLabel>(probe.dock, WidgetName::status);
+	probe.filterField = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
 	return probe;
 }
 
 bool DockProbe::complete() const
 {
-	return dock && modeCombo && fixedCombo && preview && scrollArea && statusLabel;
+	return dock && modeCombo && fixedCombo && preview && scrollArea && statusLabel && filterField;
 }
 
 std::vector<QFrame *> DockProbe::tiles() const

@@ -13,6 +13,7 @@ class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -29,6 +30,7 @@ struct DockProbe {
 	QPointer<QWidget> preview;
 	QPointer<QScrollArea> scrollArea;
 	QPointer<QLabel> statusLabel;
+	QPointer<QLineEdit> filterField;
 
 	// The panel somewhere below `root`, whose two selectors carry these accessible names.
 	static DockProbe find(QWidget *root, const QString &modeName, const QString &fixedName);
