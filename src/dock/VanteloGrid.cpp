@@ -96,8 +96,9 @@ void Vantelo::updateGridStatus()
 	else if (filterOpen() && shownTiles.empty())
 		statusLabel->setText(moduleText("FilterNoMatch").arg(filterField->text()));
 	else if (filterOpen())
-		statusLabel->setText(moduleText("FilterCount")
-					     .arg(QString::number(shownTiles.size()), QString::number(tileOrder.size())));
+		statusLabel->setText(
+			moduleText("FilterCount")
+				.arg(QString::number(shownTiles.size()), QString::number(tileOrder.size())));
 	statusLabel->setVisible(tileOrder.empty() || filterOpen());
 }
 

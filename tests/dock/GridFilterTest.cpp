@@ -87,7 +87,7 @@ protected:
 struct OpeningKey {
 	const char *name;
 	bool fromEmptySpace; // the keyboard came in by a click on empty grid space, not by Tab
-	int key; // with the modifiers, unless a character is typed
+	int key;             // with the modifiers, unless a character is typed
 	Qt::KeyboardModifiers modifiers;
 	char character;
 	bool opens;
@@ -126,22 +126,21 @@ TEST_P(FilterOpening, OnlyTextAndCtrlFOpenTheField)
 	EXPECT_EQ(status(), c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FilterOpening,
-			 ::testing::Values(
-				 OpeningKey{"Letter", false, Qt::Key_C, Qt::NoModifier, 0, true, "c", "4 of 12 scenes"},
-				 OpeningKey{"CapitalFromEmptySpace", true, 0, Qt::NoModifier, 'G', true, "G",
-					    "4 of 12 scenes"},
-				 OpeningKey{"Digit", false, 0, Qt::NoModifier, '7', true, "7",
-					    "No scene name contains \xe2\x80\x9c" "7\xe2\x80\x9d."},
-				 OpeningKey{"CtrlF", false, Qt::Key_F, Qt::ControlModifier, 0, true, "",
-					    "12 of 12 scenes"},
-				 OpeningKey{"CtrlFFromEmptySpace", true, Qt::Key_F, Qt::ControlModifier, 0, true, "",
-					    "12 of 12 scenes"},
-				 OpeningKey{"SpaceActsOnTheTile", false, Qt::Key_Space, Qt::NoModifier, 0, false, "", ""},
-				 OpeningKey{"CtrlLetter", false, Qt::Key_C, Qt::ControlModifier, 0, false, "", ""},
-				 OpeningKey{"AltLetter", false, Qt::Key_C, Qt::AltModifier, 0, false, "", ""},
-				 OpeningKey{"EscapeWithNoFilter", false, Qt::Key_Escape, Qt::NoModifier, 0, false, "", ""}),
-			 [](const ::testing::TestParamInfo<OpeningKey> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+	Keys, FilterOpening,
+	::testing::Values(
+		OpeningKey{"Letter", false, Qt::Key_C, Qt::NoModifier, 0, true, "c", "4 of 12 scenes"},
+		OpeningKey{"CapitalFromEmptySpace", true, 0, Qt::NoModifier, 'G', true, "G", "4 of 12 scenes"},
+		OpeningKey{"Digit", false, 0, Qt::NoModifier, '7', true, "7",
+			   "No scene name contains \xe2\x80\x9c"
+			   "7\xe2\x80\x9d."},
+		OpeningKey{"CtrlF", false, Qt::Key_F, Qt::ControlModifier, 0, true, "", "12 of 12 scenes"},
+		OpeningKey{"CtrlFFromEmptySpace", true, Qt::Key_F, Qt::ControlModifier, 0, true, "", "12 of 12 scenes"},
+		OpeningKey{"SpaceActsOnTheTile", false, Qt::Key_Space, Qt::NoModifier, 0, false, "", ""},
+		OpeningKey{"CtrlLetter", false, Qt::Key_C, Qt::ControlModifier, 0, false, "", ""},
+		OpeningKey{"AltLetter", false, Qt::Key_C, Qt::AltModifier, 0, false, "", ""},
+		OpeningKey{"EscapeWithNoFilter", false, Qt::Key_Escape, Qt::NoModifier, 0, false, "", ""}),
+	[](const ::testing::TestParamInfo<OpeningKey> &info) { return std::string(info.param.name); });
 
 /* ---- The filtered grid ------------------------------------------------------------ */
 
