@@ -106,6 +106,8 @@ private:
 
 	// Keyboard: the grid is one stop in the focus chain, on one tile at a time
 	bool handleGridKey(QKeyEvent *event);
+	// Ctrl, Alt or Meta is held: the key is a shortcut, the host's or the grid's own.
+	static bool withShortcutModifier(const QKeyEvent *event);
 	void setTabStop(SceneTile *stop);
 	void focusTile(SceneTile *tile);
 	SceneTile *focusedTile() const;

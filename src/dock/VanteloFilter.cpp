@@ -36,7 +36,7 @@ bool Vantelo::openFilterByKey(QKeyEvent *event)
 		openFilter(QString());
 		return true;
 	}
-	if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+	if (withShortcutModifier(event))
 		return false;
 	const QString text = event->text();
 	if (text.isEmpty() || !text.front().isPrint() || text.front().isSpace())
@@ -61,9 +61,12 @@ void Vantelo::openFilter(const QString &typed)
 }
 
 // Closing alone does not lay the grid out again: the callers that keep the
-// grid do that, the others clear it.
+// grid do that, the others clear it. A closed field is empty: every refresh of
+// a single-preview mode comes here and finds nothing to do.
 void Vantelo::closeFilter()
 {
+	if (!filterOpen())
+		return;
 	const QSignalBlocker blocker(filterField);
 	filterField->clear();
 	filterField->hide();
@@ -89,7 +92,7 @@ void Vantelo::leaveFilter()
 
 bool Vantelo::handleFilterKey(QKeyEvent *event)
 {
-	if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+	if (withShortcutModifier(event))
 		return false;
 	switch (event->key()) {
 	case Qt::Key_Escape:

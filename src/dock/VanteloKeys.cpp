@@ -39,10 +39,15 @@ void Vantelo::focusTile(SceneTile *tile)
 	scrollArea->ensureWidgetVisible(tile, 0, gridLayout->spacing());
 }
 
+bool Vantelo::withShortcutModifier(const QKeyEvent *event)
+{
+	return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 bool Vantelo::handleGridKey(QKeyEvent *event)
 {
 	SceneTile *tile = focusedTile();
-	if (!tile || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+	if (!tile || withShortcutModifier(event))
 		return false;
 
 	switch (event->key()) {

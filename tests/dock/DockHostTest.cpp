@@ -58,6 +58,13 @@ void DockHostTest::showLivePreview()
 	ASSERT_TRUE(probe.dock->isVisible());
 }
 
+void DockHostTest::activateMainWindow()
+{
+	QMainWindow *window = host().mainWindow();
+	window->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 QString DockHostTest::uuidOf(obs_source_t *source)
 {
 	return QString::fromUtf8(obs_source_get_uuid(source));

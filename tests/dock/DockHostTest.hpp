@@ -23,6 +23,8 @@ protected:
 	void restartWithSavedState(const std::string &moduleData);
 	// The user picks the live-preview entry of the view-mode menu.
 	void showLivePreview();
+	// The host's main window is the active one, so keys reach the panel.
+	void activateMainWindow();
 	// The wheel turned over the middle of `widget` by `delta` eighths of a
 	// degree, through the window system: the event travels up from the widget
 	// as a real wheel's does.

@@ -52,9 +52,7 @@ protected:
 	{
 		ASSERT_NO_FATAL_FAILURE(DockHostTest::SetUp());
 		ASSERT_NO_FATAL_FAILURE(showLivePreview());
-		QMainWindow *window = host().mainWindow();
-		window->activateWindow();
-		ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+		ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 	}
 
 	QFrame *tileOf(const std::string &name) { return probe.tile(QString::fromStdString(name)); }

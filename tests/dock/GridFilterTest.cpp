@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -36,9 +35,7 @@ protected:
 	{
 		ASSERT_NO_FATAL_FAILURE(DockHostTest::SetUp());
 		ASSERT_NO_FATAL_FAILURE(showLivePreview());
-		QMainWindow *window = host().mainWindow();
-		window->activateWindow();
-		ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+		ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 		field = probe.filterField;
 		ASSERT_TRUE(field->isHidden());
 		host().setProgramScene(scene("Intro"));
