@@ -284,6 +284,9 @@ class WaylandDesktop:
         self.artifacts = artifacts
         self.keyboard = VirtualInput(sway.socket_path())
 
+    def move(self, x, y):
+        self.keyboard.move(x, y, SIZE)
+
     def click(self, x, y):
         # As a hand does it: move there, then press and release.
         self.keyboard.move(x, y, SIZE)

@@ -212,6 +212,10 @@ class WaylandTest:
         """The first of the places (x, y) for y in `ys` where a click opens a
         popup taller than an entry, or None."""
         for y in ys:
+            # The pointer first, so what it leaves (a button lit by hovering)
+            # and what it comes to are in the picture compared with.
+            self.desktop.move(x, y)
+            time.sleep(0.3)
             before = self.desktop.shot()
             self.desktop.click(x, y)
             box = self.desktop.change(before, timeout=1.5)
