@@ -14,12 +14,14 @@
 #include <obs.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -177,7 +179,15 @@ TEST_F(SurfaceOffscreen, DrawingWhileTheUiChangesEverythingStaysBalanced)
 		surfaces.push_back(makeOffscreen({160 + 40 * i, 90}));
 	{
 		FlatOutRenderer renderer;
-		for (int i = 0; i < 6000; ++i) {
+		// The thread may start late on a busy machine: the changes begin once
+		// it draws, and go on until it has drawn a few frames among them.
+		QElapsedTimer clock;
+		clock.start();
+		while (renderer.framesRendered() == 0 && clock.elapsed() < 10000)
+			std::this_thread::yield();
+		const long before = renderer.framesRendered();
+		const auto drawnAmongChanges = [&] { return renderer.framesRendered() - before >= 20; };
+		for (int i = 0; i < 6000 || (!drawnAmongChanges() && clock.elapsed() < 20000); ++i) {
 			PreviewSurface *surface = surfaces[i % surfaces.size()];
 			bind(surface, i % 5 ? scenes[i % 2] : nullptr);
 			if (i % 7 == 0)
@@ -194,7 +204,8 @@ TEST_F(SurfaceOffscreen, DrawingWhileTheUiChangesEverythingStaysBalanced)
 				QCoreApplication::processEvents();
 		}
 		renderer.stop();
-		EXPECT_GT(renderer.framesRendered(), 0);
+		EXPECT_TRUE(drawnAmongChanges())
+			<< renderer.framesRendered() - before << " frames drawn among the changes";
 	}
 	for (PreviewSurface *surface : surfaces)
 		delete surface;
