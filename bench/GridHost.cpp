@@ -23,6 +23,8 @@ GridHost::GridHost(int scenes, bool live)
 {
 	standin::HostOptions options = support::pluginOptions(folder.path().toStdString());
 	options.startGraphics = false;
+	// The cases time the interface thread; the untimed frames count every tile's picture.
+	support::presetEveryFrame(options.configDir);
 	for (int i = 1; i <= scenes; ++i)
 		options.defaultScenes.push_back("Scene " + std::to_string(i));
 	current = std::make_unique<standin::Host>(std::move(options));

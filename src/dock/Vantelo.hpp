@@ -135,7 +135,7 @@ private:
 	QList<QPointer<QWidget>> ancestors;
 	TileSize tileSize = TileSize::Medium;
 	QMenu *tileSizeMenu = nullptr;
-	ThumbnailRefresh thumbnailRefresh = ThumbnailRefresh::EveryFrame;
+	ThumbnailRefresh thumbnailRefresh = ThumbnailRefresh::Automatic;
 	QMenu *refreshMenu = nullptr;
 	int wheelDelta = 0; // wheel turned with Ctrl, not yet a whole step
 };

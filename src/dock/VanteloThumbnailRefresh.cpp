@@ -1,6 +1,7 @@
-// How often the grid's thumbnails are drawn: every frame, every second frame or
-// ten times a second, chosen from the panel's context menu beside the tile size
-// and kept as the user's preference.
+// How often the grid's thumbnails are drawn: automatically within a budget of
+// the graphics thread's time, every frame, every second frame or ten times a
+// second, chosen from the panel's context menu beside the tile size and kept as
+// the user's preference.
 #include "ChoiceMenu.hpp"
 #include "Vantelo.hpp"
 #include "WidgetNames.hpp"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr Choice refreshChoices[] = {
+	{static_cast<int>(ThumbnailRefresh::Automatic), "RefreshAutomatic", WidgetName::refreshAutomatic},
 	{static_cast<int>(ThumbnailRefresh::EveryFrame), "RefreshEveryFrame", WidgetName::refreshEveryFrame},
 	{static_cast<int>(ThumbnailRefresh::EverySecondFrame), "RefreshEverySecondFrame",
 	 WidgetName::refreshEverySecondFrame},

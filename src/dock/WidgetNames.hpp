@@ -26,6 +26,7 @@ inline constexpr char tileSizeLarge[] = "vanteloTileSizeLarge";
 
 inline constexpr char refreshMenu[] = "vanteloRefreshMenu";
 inline constexpr char refreshAction[] = "vanteloRefresh";
+inline constexpr char refreshAutomatic[] = "vanteloRefreshAutomatic";
 inline constexpr char refreshEveryFrame[] = "vanteloRefreshEveryFrame";
 inline constexpr char refreshEverySecondFrame[] = "vanteloRefreshEverySecondFrame";
 inline constexpr char refreshTenPerSecond[] = "vanteloRefreshTenPerSecond";

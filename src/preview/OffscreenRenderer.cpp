@@ -1,4 +1,5 @@
 #include "preview/OffscreenRenderer.hpp"
+#include "preview/PictureTurns.hpp"
 #include "preview/PreviewSurface.hpp"
 #include "preview/SheetLayout.hpp"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,6 +28,21 @@ QImage copyPlace(const uint8_t *data, uint32_t linesize, const QRect &place)
 	return image;
 }
 
+uint64_t pixelsOf(QSize size)
+{
+	return static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+}
+
+uint64_t nowNs()
+{
+	return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+					     std::chrono::steady_clock::now().time_since_epoch())
+					     .count());
+}
+
+// At Automatic the renderer's own work keeps within a tenth of a frame.
+constexpr uint64_t budgetShare = 10;
+
 } // namespace
 
 const char *const OffscreenRenderer::profileName = "vantelo_render_tiles";
@@ -40,7 +57,8 @@ struct OffscreenRenderer::Target {
 	bool fresh = false; // `picture` is waiting for the UI thread
 
 	// Graphics thread only.
-	QSize drawnPixels; // of the last draw: a first picture, or one of a new size, is drawn at once
+	QSize drawnPixels;      // of the last draw: a first picture, or one of a new size, is drawn at once
+	uint64_t drawnPass = 0; // the pass that drew it last
 };
 
 // A picture's place on the sheet, or in the stage surface staged from it.
@@ -95,7 +113,7 @@ void OffscreenRenderer::attach(PreviewSurface *surface, QSize pixels)
 		if (!renderer.courier)
 			renderer.courier = new QObject();
 		// No pass runs without the callbacks: the turns start again with them.
-		renderer.frameCount = 0;
+		renderer.passCount = 0;
 		obs_add_tick_callback(tickCallback, &renderer);
 		obs_add_main_rendered_callback(renderedCallback, &renderer);
 		renderer.registered = true;
@@ -150,7 +168,8 @@ void OffscreenRenderer::shutdown()
 		renderer.retirePosted = false;
 	}
 	renderer.lastFrameTime = 0;
-	renderer.frameCount = 0;
+	renderer.passCount = 0;
+	renderer.cost.reset();
 	if (!renderer.sheet)
 		return;
 	// With no callback left, only here can the sheet be freed in the graphics context.
@@ -201,11 +220,14 @@ void OffscreenRenderer::readBack()
 	if (!sheet)
 		return;
 	profile_start(readProfileName);
+	const uint64_t start = nowNs();
 	bool delivered = false;
+	uint64_t pixels = 0;
 	obs_enter_graphics();
-	readStaged(delivered);
-	stageDrawn();
+	readStaged(delivered, pixels);
+	stageDrawn(pixels);
 	obs_leave_graphics();
+	cost.readBack(nowNs() - start, pixels);
 	// The courier lives as long as the callbacks are registered. The call
 	// captures nothing: the UI thread finds the renderer itself, and nothing
 	// written here is read there but through the renderer's lock.
@@ -225,6 +247,7 @@ void OffscreenRenderer::renderFrame()
 	lastFrameTime = frameTime;
 
 	profile_start(profileName);
+	const uint64_t start = nowNs();
 	if (!sheet)
 		sheet = std::make_unique<Sheet>();
 
@@ -233,21 +256,11 @@ void OffscreenRenderer::renderFrame()
 		std::lock_guard<std::mutex> lock(mutex);
 		pass = targets;
 	}
-	// At a lower rate the targets take turns by their place in the pass, so
-	// each frame draws its share of them.
-	const auto period = static_cast<uint64_t>(refreshPeriod(refresh, obs_get_frame_interval_ns()));
-	const uint64_t turn = frameCount++;
-	std::vector<Due> due;
-	for (size_t index = 0; index < pass.size(); ++index) {
-		const std::shared_ptr<Target> &target = pass[index];
-		std::lock_guard<std::mutex> lock(mutex);
-		if (!target->surface || target->pixels.isEmpty())
-			continue;
-		if (target->drawnPixels == target->pixels && (turn + index) % period != 0)
-			continue;
-		due.push_back(Due{target, target->pixels});
-	}
-	drawSheet(due);
+	const uint64_t turn = passCount++;
+	const std::vector<Due> due = dueNow(pass, turn);
+	uint64_t pixels = 0;
+	drawSheet(due, turn, pixels);
+	cost.drawn(nowNs() - start, pixels);
 
 	bool idle = false;
 	bool retire = false;
@@ -261,16 +274,55 @@ void OffscreenRenderer::renderFrame()
 		retirePosted = retirePosted || retire;
 	}
 	// Nothing left to draw: the graphics objects go now, in their context.
-	if (idle)
+	if (idle) {
 		sheet.reset();
+		cost.reset();
+	}
 	if (retire)
 		QMetaObject::invokeMethod(
 			courier, [] { instance().retireIfIdle(); }, Qt::QueuedConnection);
 	profile_end(profileName);
 }
 
+// The targets this pass draws, first to be placed first. At a lower rate they
+// take turns by their place in the pass, so each frame draws its share of
+// them; at Automatic every one is due every frame, as many as the budget holds.
+std::vector<OffscreenRenderer::Due> OffscreenRenderer::dueNow(const std::vector<std::shared_ptr<Target>> &pass,
+							      uint64_t turn)
+{
+	const ThumbnailRefresh rate = refresh;
+	const uint64_t frameInterval = obs_get_frame_interval_ns();
+	const int period = refreshPeriod(rate, frameInterval);
+	const uint64_t budget = rate == ThumbnailRefresh::Automatic ? cost.pixelsWithin(frameInterval / budgetShare)
+								    : PictureTurns::unlimited;
+
+	std::vector<Due> live;
+	std::vector<PictureTurns::Candidate> candidates;
+	for (size_t index = 0; index < pass.size(); ++index) {
+		const std::shared_ptr<Target> &target = pass[index];
+		QSize pixels;
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			if (!target->surface)
+				continue;
+			pixels = target->pixels;
+		}
+		PictureTurns::Candidate candidate;
+		candidate.pixels = pixels;
+		candidate.fresh = target->drawnPixels != pixels;
+		candidate.waited = turn - target->drawnPass;
+		candidate.onTurn = (turn + index) % static_cast<uint64_t>(period) == 0;
+		candidates.push_back(candidate);
+		live.push_back(Due{target, pixels});
+	}
+	std::vector<Due> due;
+	for (size_t chosen : PictureTurns::choose(candidates, period, budget))
+		due.push_back(live[chosen]);
+	return due;
+}
+
 // Reads the pictures staged in the last pass and hands them to their targets.
-void OffscreenRenderer::readStaged(bool &delivered)
+void OffscreenRenderer::readStaged(bool &delivered, uint64_t &pixels)
 {
 	if (sheet->staged.empty())
 		return;
@@ -282,6 +334,7 @@ void OffscreenRenderer::readStaged(bool &delivered)
 		return;
 	for (const Placed &placed : staged) {
 		QImage picture = copyPlace(data, linesize, placed.place);
+		pixels += pixelsOf(placed.place.size());
 		std::lock_guard<std::mutex> lock(mutex);
 		if (placed.target->surface) {
 			placed.target->picture = std::move(picture);
@@ -293,7 +346,7 @@ void OffscreenRenderer::readStaged(bool &delivered)
 }
 
 // Stages the sheet drawn in the last pass.
-void OffscreenRenderer::stageDrawn()
+void OffscreenRenderer::stageDrawn(uint64_t &pixels)
 {
 	if (sheet->drawn.empty())
 		return;
@@ -307,6 +360,8 @@ void OffscreenRenderer::stageDrawn()
 		return;
 	}
 	gs_stage_texture(stage, gs_texrender_get_texture(sheet->render));
+	for (const Placed &placed : sheet->drawn)
+		pixels += pixelsOf(placed.place.size());
 	sheet->staged.swap(sheet->drawn);
 	sheet->drawn.clear();
 }
@@ -330,8 +385,8 @@ void OffscreenRenderer::drawPicture(Target &target, const QRect &place)
 }
 
 // Draws each due target's scene (or the program output) into its place on the
-// sheet, fitted with bars of the background colour.
-void OffscreenRenderer::drawSheet(const std::vector<Due> &due)
+// sheet, fitted with bars of the background colour; adds the pixels drawn.
+void OffscreenRenderer::drawSheet(const std::vector<Due> &due, uint64_t turn, uint64_t &pixels)
 {
 	if (due.empty())
 		return;
@@ -353,12 +408,14 @@ void OffscreenRenderer::drawSheet(const std::vector<Due> &due)
 	gs_clear(GS_CLEAR_COLOR, &background, 0.0f, 0);
 	for (size_t i = 0; i < due.size(); ++i) {
 		const QRect &place = layout.places[i];
-		// A picture with no place this frame stays due for the next.
+		// A picture with no place this frame goes first in the next.
 		if (place.isEmpty())
 			continue;
 		const Due &next = due[i];
 		drawPicture(*next.target, place);
 		next.target->drawnPixels = next.pixels;
+		next.target->drawnPass = turn;
+		pixels += pixelsOf(place.size());
 		sheet->drawn.push_back(Placed{next.target, place});
 	}
 	gs_texrender_end(sheet->render);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/DrawCost.hpp"
 #include "preview/ThumbnailRefresh.hpp"
 
 #include <obs.hpp>
@@ -58,9 +59,10 @@ private:
 	static void renderedCallback(void *data);
 	void readBack();
 	void renderFrame();
-	void readStaged(bool &delivered);
-	void stageDrawn();
-	void drawSheet(const std::vector<Due> &due);
+	std::vector<Due> dueNow(const std::vector<std::shared_ptr<Target>> &pass, uint64_t turn);
+	void readStaged(bool &delivered, uint64_t &pixels);
+	void stageDrawn(uint64_t &pixels);
+	void drawSheet(const std::vector<Due> &due, uint64_t turn, uint64_t &pixels);
 	void drawPicture(Target &target, const QRect &place);
 	void deliver();
 	void retireIfIdle();
@@ -75,10 +77,11 @@ private:
 	bool registered = false;
 	QObject *courier = nullptr; // the UI thread's end of the deliveries
 
-	std::atomic<ThumbnailRefresh> refresh{ThumbnailRefresh::EveryFrame};
+	std::atomic<ThumbnailRefresh> refresh{ThumbnailRefresh::Automatic};
 
 	// Graphics thread only, while the callbacks are registered.
 	std::unique_ptr<Sheet> sheet; // made by the first pass that draws, freed by the last
 	uint64_t lastFrameTime = 0;
-	uint64_t frameCount = 0; // passes so far: which targets take their turn
+	uint64_t passCount = 0; // passes so far: which targets take their turn, and how long each waited
+	DrawCost cost;          // of this renderer's own passes, for the budget at Automatic
 };

@@ -66,9 +66,18 @@ SheetLayout SheetLayout::arrange(const std::vector<QSize> &pictures, QSize curre
 		layout.size = current;
 		return layout;
 	}
-	// Near square: short rows waste little at their ends.
-	const int width = std::clamp(static_cast<int>(std::ceil(std::sqrt(double(area)))), widest, largest);
-	const int height = placeInRows(pictures, width, largest, layout.places);
-	layout.size = QSize(width, std::max(height, 1));
+	// Near square first: short rows waste little at their ends. Rows of such a
+	// width can leave the last picture below the largest height, though a wider
+	// sheet holds them all; so wider ones are tried, up to the largest, which
+	// places the most, the first pictures first.
+	const int square = std::clamp(static_cast<int>(std::ceil(std::sqrt(double(area)))), widest, largest);
+	constexpr int widerSteps = 4;
+	for (int step = 0; step <= widerSteps; ++step) {
+		const int width = square + static_cast<int>((qint64(largest - square) * step) / widerSteps);
+		const int height = placeInRows(pictures, width, largest, layout.places);
+		layout.size = QSize(width, std::max(height, 1));
+		if (allPlaced(pictures, layout.places, largest))
+			break;
+	}
 	return layout;
 }

@@ -13,7 +13,9 @@ struct RefreshRule {
 	const char *key;
 };
 
+// In the order of the values.
 constexpr RefreshRule refreshRules[] = {
+	{ThumbnailRefresh::Automatic, "Automatic"},
 	{ThumbnailRefresh::EveryFrame, "EveryFrame"},
 	{ThumbnailRefresh::EverySecondFrame, "EverySecondFrame"},
 	{ThumbnailRefresh::TenPerSecond, "TenPerSecond"},
@@ -35,6 +37,7 @@ int refreshPeriod(ThumbnailRefresh refresh, uint64_t frameIntervalNs)
 		// frame's slack: 29.97 fps draws every third frame, not every fourth.
 		return static_cast<int>(std::max<uint64_t>(
 			1, (tenthOfASecond + frameIntervalNs - 1 - frameIntervalNs / 100) / frameIntervalNs));
+	case ThumbnailRefresh::Automatic:
 	case ThumbnailRefresh::EveryFrame:
 		break;
 	}
@@ -48,7 +51,7 @@ const char *thumbnailRefreshKey(ThumbnailRefresh refresh)
 
 ThumbnailRefresh thumbnailRefreshFromKey(const char *key)
 {
-	return preferenceFromText(refreshRules, key, ThumbnailRefresh::EveryFrame);
+	return preferenceFromText(refreshRules, key, ThumbnailRefresh::Automatic);
 }
 
 ThumbnailRefresh readThumbnailRefresh()

@@ -169,12 +169,34 @@ std::multiset<long> everyTile(size_t tiles, long draws)
 	return expected;
 }
 
-TEST_F(GridAccess, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart)
+// A user who never chose a rate: nothing stored, and Automatic is the rate.
+class GridAccessFirstRun : public GridAccess {
+protected:
+	bool startsAtEveryFrame() const override { return false; }
+
+	// The object name of the refresh menu's checked entry.
+	QString checkedRefresh()
+	{
+		auto *menu = host().mainWindow()->findChild<QMenu *>(QStringLiteral("vanteloRefreshMenu"));
+		if (!menu)
+			return QStringLiteral("(no menu)");
+		for (QAction *entry : menu->actions())
+			if (entry->isChecked())
+				return entry->objectName();
+		return QString();
+	}
+};
+
+TEST_F(GridAccessFirstRun, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart)
 {
+	EXPECT_EQ(checkedRefresh(), QStringLiteral("vanteloRefreshAutomatic")) << "Automatic until the user chooses";
+	EXPECT_EQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), nullptr);
+	ASSERT_FALSE(chooseFromPanelMenu({QStringLiteral("vanteloRefresh"), QStringLiteral("vanteloRefreshEveryFrame")})
+			     .isEmpty());
 	const size_t rendering = picturesDrawn();
 	ASSERT_GT(rendering, 0u);
-	EXPECT_EQ(drawsOver(12), everyTile(rendering, 12)) << "every frame until the user chooses";
-	EXPECT_EQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), nullptr);
+	EXPECT_EQ(drawsOver(12), everyTile(rendering, 12));
+	EXPECT_EQ(checkedRefresh(), QStringLiteral("vanteloRefreshEveryFrame"));
 
 	ASSERT_FALSE(
 		chooseFromPanelMenu({QStringLiteral("vanteloRefresh"), QStringLiteral("vanteloRefreshTenPerSecond")})
@@ -195,6 +217,7 @@ TEST_F(GridAccess, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcrossARestart
 			     .isEmpty());
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "ThumbnailRefresh"), "EverySecondFrame");
 	EXPECT_EQ(drawsOver(12), everyTile(rendering, 6));
+	EXPECT_EQ(checkedRefresh(), QStringLiteral("vanteloRefreshEverySecondFrame"));
 	EXPECT_EQ(config_get_string(config(), "Vantelo", "TileSize"), nullptr) << "the tile size is not written";
 }
 

@@ -1,5 +1,7 @@
 #include "HostRun.hpp"
 
+#include <support/HostStart.hpp>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 
 HostRun::HostRun()
 {
+	support::presetEveryFrame(configDir().toStdString());
 	QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 	environment.insert("QT_QPA_PLATFORM", "offscreen");
 	process.setProcessEnvironment(environment);

@@ -29,6 +29,8 @@ void HostFixture::SetUp()
 	resetStandin();
 	folder = std::make_unique<QTemporaryDir>();
 	ASSERT_TRUE(folder->isValid());
+	if (startsAtEveryFrame())
+		support::presetEveryFrame(configDir());
 	startHost();
 }
 

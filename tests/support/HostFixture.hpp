@@ -25,6 +25,10 @@ protected:
 	// The options each start uses. The default loads VANTELO_MODULE_PATH with its
 	// data from VANTELO_DATA_PATH into configDir(); override to change them.
 	virtual standin::HostOptions hostOptions();
+	// Whether the first start finds the thumbnails' rate fixed at every frame
+	// (support::presetEveryFrame), so that pictures can be counted frame by
+	// frame; tests of the default rate say no.
+	virtual bool startsAtEveryFrame() const { return true; }
 
 	standin::Host &host();
 	bool moduleLoaded() const;

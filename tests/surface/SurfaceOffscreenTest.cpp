@@ -6,6 +6,7 @@
 #include "SurfaceTest.hpp"
 
 #include "preview/OffscreenRenderer.hpp"
+#include "preview/PictureTurns.hpp"
 #include "preview/SheetLayout.hpp"
 #include "preview/ThumbnailRefresh.hpp"
 
@@ -46,13 +47,6 @@ protected:
 	{
 		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
 		return drawn.size() == 1 ? drawn.front().sourceName : "(" + std::to_string(drawn.size()) + " pictures)";
-	}
-
-	// The rate is the renderer's, kept across surfaces: each test starts and ends at every frame.
-	void TearDown() override
-	{
-		OffscreenRenderer::setRefresh(ThumbnailRefresh::EveryFrame);
-		SurfaceTest::TearDown();
 	}
 
 	// One frame drawn; adds the pictures it drew to `counts`, by scene name,
@@ -266,6 +260,8 @@ const SheetCase sheetCases[] = {
 	{"MixedSizesAndAnEmptyOne", {{320, 180}, {160, 90}, {0, 0}, {640, 360}, {96, 54}}, {}, 4096, 4, {}},
 	{"TooWideForTheLargest", {{5000, 100}, {100, 100}}, {}, 4096, 1, {}},
 	{"MoreThanTheLargestHolds", times(50, {1000, 1000}), {}, 4096, 16, {}},
+	// Near-square rows of three leave the last picture below 4096; rows of five hold all.
+	{"AWiderSheetHoldsWhatASquareOneCannot", times(28, {780, 439}), {}, 4096, 28, {}},
 	{"NothingToDraw", {}, {320, 180}, 4096, 0, {320, 180}},
 };
 
@@ -296,9 +292,154 @@ TEST(SheetLayoutRule, EachPictureHasItsOwnPlaceInsideTheSheet)
 				EXPECT_FALSE(place.intersects(layout.places[j])) << "pictures " << j << " and " << i;
 		}
 		EXPECT_EQ(placed, c.placed);
+		// Those left out are the last: the first pictures asked for are the first placed.
+		for (size_t i = 1; i < c.pictures.size(); ++i)
+			if (c.pictures[i] == c.pictures[i - 1]) {
+				EXPECT_FALSE(layout.places[i - 1].isEmpty() && !layout.places[i].isEmpty())
+					<< "picture " << i << " placed before " << i - 1;
+			}
 		if (placed > 0 && c.current.isEmpty()) {
 			EXPECT_LE(qint64(layout.size.width()) * layout.size.height(), 2 * area) << "a fresh sheet";
 		}
+	}
+}
+
+/* ---- Whose turn ------------------------------------------------------------- */
+
+// A renderer's frames as PictureTurns decides them, `fit` pictures on each
+// frame's sheet at the most: the frames at which each picture was drawn.
+struct TurnsRun {
+	int pictures;
+	int period;
+	size_t fit;
+	uint64_t budgetPixels; // each picture is 100 pixels
+	int frames;
+
+	std::vector<std::vector<int>> draws() const
+	{
+		std::vector<std::vector<int>> drawnAt(static_cast<size_t>(pictures));
+		std::vector<int> last(static_cast<size_t>(pictures), -1);
+		for (int frame = 0; frame < frames; ++frame) {
+			std::vector<PictureTurns::Candidate> candidates;
+			for (int i = 0; i < pictures; ++i) {
+				PictureTurns::Candidate candidate;
+				candidate.pixels = QSize(10, 10);
+				candidate.fresh = last[size_t(i)] < 0;
+				candidate.waited = static_cast<uint64_t>(frame - last[size_t(i)]);
+				candidate.onTurn = (frame + i) % period == 0;
+				candidates.push_back(candidate);
+			}
+			std::vector<size_t> order = PictureTurns::choose(candidates, period, budgetPixels);
+			if (order.size() > fit)
+				order.resize(fit);
+			for (size_t i : order) {
+				drawnAt[i].push_back(frame);
+				last[i] = frame;
+			}
+		}
+		return drawnAt;
+	}
+};
+
+struct TurnsCase {
+	const char *name;
+	TurnsRun run;
+	int longestWait;  // frames between two draws of a picture, at the most
+	int shortestWait; // and at the least, once every picture has had its first
+};
+
+const TurnsCase turnsCases[] = {
+	{"EveryFrameAllFit", {6, 1, 100, PictureTurns::unlimited, 30}, 1, 1},
+	{"EveryFrameTwoThirdsFit", {6, 1, 4, PictureTurns::unlimited, 30}, 2, 1},
+	{"EveryFrameAThirdFits", {7, 1, 3, PictureTurns::unlimited, 30}, 3, 2},
+	{"EverySecondFrameAllFit", {5, 2, 100, PictureTurns::unlimited, 30}, 2, 2},
+	{"TenPerSecondAllFit", {5, 6, 100, PictureTurns::unlimited, 60}, 6, 6},
+	{"EverySecondFrameFewFit", {10, 2, 3, PictureTurns::unlimited, 60}, 4, 3},
+	{"BudgetForTwo", {12, 1, 100, 250, 60}, 6, 6},
+	{"BudgetForLessThanOne", {5, 1, 100, 40, 30}, 5, 5},
+	{"BudgetAndSheetBothShort", {12, 1, 3, 1000, 60}, 4, 4},
+};
+
+// However the sheet or the budget cut a frame short, every picture is drawn
+// again within a bounded number of frames, the same for each; at a lower rate
+// none is drawn more often than the rate.
+TEST(PictureTurnsRule, EveryPictureIsDrawnWithinABoundAndNoneMoreOftenThanTheRate)
+{
+	for (const TurnsCase &c : turnsCases) {
+		SCOPED_TRACE(c.name);
+		const std::vector<std::vector<int>> drawnAt = c.run.draws();
+		for (size_t i = 0; i < drawnAt.size(); ++i) {
+			const std::vector<int> &at = drawnAt[i];
+			ASSERT_FALSE(at.empty()) << "picture " << i << " never drawn";
+			EXPECT_LE(at.front(), c.longestWait) << "picture " << i << "'s first draw";
+			const int settled = c.run.period + c.longestWait;
+			for (size_t k = 1; k < at.size(); ++k) {
+				EXPECT_LE(at[k] - at[k - 1], c.longestWait) << "picture " << i << " at frame " << at[k];
+				if (at[k - 1] >= settled) {
+					EXPECT_GE(at[k] - at[k - 1], c.shortestWait)
+						<< "picture " << i << " at frame " << at[k];
+				}
+			}
+			EXPECT_GE(c.run.frames - 1 - at.back(), 0);
+			EXPECT_LT(c.run.frames - 1 - at.back(), c.longestWait) << "picture " << i << " at the end";
+		}
+	}
+}
+
+// New and resized pictures are drawn at once, past the budget and ahead of
+// those waiting; the one that waited longest goes next.
+TEST(PictureTurnsRule, FreshPicturesFirstThenTheLongestWaiting)
+{
+	std::vector<PictureTurns::Candidate> candidates(5);
+	for (size_t i = 0; i < candidates.size(); ++i) {
+		candidates[i].pixels = QSize(10, 10);
+		candidates[i].waited = 1 + i % 3;
+	}
+	candidates[3].fresh = true;
+	candidates[4].fresh = true;
+	candidates[1].pixels = QSize();
+	EXPECT_EQ(PictureTurns::choose(candidates, 1), (std::vector<size_t>{4, 3, 2, 0})) << "the empty one is not due";
+	EXPECT_EQ(PictureTurns::choose(candidates, 1, 50), (std::vector<size_t>{4, 3})) << "fresh past the budget";
+	EXPECT_EQ(PictureTurns::choose(candidates, 1, 300), (std::vector<size_t>{4, 3, 2}));
+	candidates[3].fresh = candidates[4].fresh = false;
+	EXPECT_EQ(PictureTurns::choose(candidates, 1, 0), (std::vector<size_t>{2})) << "one at least";
+	EXPECT_EQ(PictureTurns::choose(candidates, 3), (std::vector<size_t>{})) << "none on its turn, none overdue";
+	candidates[0].waited = 4;
+	candidates[4].onTurn = true;
+	EXPECT_EQ(PictureTurns::choose(candidates, 3), (std::vector<size_t>{0, 4})) << "overdue, then on its turn";
+}
+
+// More pictures than the largest sheet holds: each frame draws those that
+// fit, and the ones left out go first in the next, so each surface is drawn
+// every second frame and shows its own scene, in its own place.
+TEST_F(SurfaceOffscreen, PicturesThatDoNotFitTheSheetGoFirstInTheNextFrame)
+{
+	// Four of 1400 x 1400 fit a sheet of at most 4096 x 4096: two rows of two.
+	const QRgb colors[] = {0xff2e86de, 0xffc0392b, 0xff27ae60, 0xfff1c40f, 0xff8e44ad, 0xffe67e22};
+	std::vector<PreviewSurface *> surfaces;
+	for (size_t i = 0; i < std::size(colors); ++i) {
+		const std::string name = "Large " + std::to_string(i);
+		surfaces.push_back(makeOffscreen({1400, 1400}));
+		bind(surfaces.back(), makeScene(name.c_str(), 1400, 1400, colors[i]));
+	}
+	frame();
+	std::map<std::string, std::vector<int>> drawnAt;
+	for (int f = 0; f < 6; ++f) {
+		frame();
+		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+		EXPECT_EQ(drawn.size(), 4u) << "frame " << f;
+		for (const standin::DrawRecord &picture : drawn)
+			drawnAt[picture.sourceName].push_back(f);
+	}
+	for (size_t i = 0; i < surfaces.size(); ++i) {
+		const std::string name = "Large " + std::to_string(i);
+		const std::vector<int> &at = drawnAt[name];
+		ASSERT_GE(at.size(), 3u) << name << " drawn in 6 frames";
+		for (size_t k = 1; k < at.size(); ++k)
+			EXPECT_LE(at[k] - at[k - 1], 2) << name;
+		EXPECT_TRUE(letterboxed(surfaces[i]->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+					QRect(0, 0, 1400, 1400), colors[i]))
+			<< name;
 	}
 }
 
@@ -311,6 +452,7 @@ struct PeriodCase {
 };
 
 const PeriodCase periodCases[] = {
+	{ThumbnailRefresh::Automatic, 16666667, 1},         // every frame, as many as the budget holds
 	{ThumbnailRefresh::EveryFrame, 16666667, 1},        // 60 fps
 	{ThumbnailRefresh::EveryFrame, 0, 1},               // no video yet
 	{ThumbnailRefresh::EverySecondFrame, 33333333, 2},  // 30 fps
@@ -337,13 +479,14 @@ TEST(ThumbnailRefreshRule, FramesApartAtTheHostsFrameRates)
 	}
 }
 
-TEST(ThumbnailRefreshRule, StoredTextsReadBackAndAnythingElseIsEveryFrame)
+TEST(ThumbnailRefreshRule, StoredTextsReadBackAndAnythingElseIsAutomatic)
 {
-	for (ThumbnailRefresh refresh :
-	     {ThumbnailRefresh::EveryFrame, ThumbnailRefresh::EverySecondFrame, ThumbnailRefresh::TenPerSecond})
+	for (ThumbnailRefresh refresh : {ThumbnailRefresh::Automatic, ThumbnailRefresh::EveryFrame,
+					 ThumbnailRefresh::EverySecondFrame, ThumbnailRefresh::TenPerSecond})
 		EXPECT_EQ(thumbnailRefreshFromKey(thumbnailRefreshKey(refresh)), refresh);
-	for (const char *bad : {static_cast<const char *>(nullptr), "", "everyframe", "TenPerSecond ", "Hourly", "2"})
-		EXPECT_EQ(thumbnailRefreshFromKey(bad), ThumbnailRefresh::EveryFrame) << (bad ? bad : "null");
+	for (const char *bad :
+	     {static_cast<const char *>(nullptr), "", "everyframe", "TenPerSecond ", "Hourly", "2", "automatic"})
+		EXPECT_EQ(thumbnailRefreshFromKey(bad), ThumbnailRefresh::Automatic) << (bad ? bad : "null");
 }
 
 // At a lower rate each picture is drawn once in its period, and the surfaces

@@ -1,5 +1,7 @@
 #include "SurfaceTest.hpp"
 
+#include "preview/OffscreenRenderer.hpp"
+
 #include <support/PanelPieces.hpp>
 
 #include <obs.h>
@@ -18,6 +20,10 @@ void SurfaceTest::SetUp()
 	standin::clearLog();
 	standin::resetThreadViolations();
 	standin::resetDisplayViolations();
+	// The tests count pictures frame by frame: how many a frame draws at
+	// Automatic follows the machine's speed, so each test starts at every
+	// frame, and Automatic's own tests make the speed known.
+	OffscreenRenderer::setRefresh(ThumbnailRefresh::EveryFrame);
 	ASSERT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
 	displaysBefore = standin::displaysCreated();
 }

@@ -643,7 +643,12 @@ config_t *Host::userConfig() const
 
 std::string Host::userConfigPath() const
 {
-	return QDir(QString::fromStdString(d->options.configDir)).filePath("user.ini").toStdString();
+	return userConfigPath(d->options.configDir);
+}
+
+std::string Host::userConfigPath(const std::string &configDir)
+{
+	return QDir(QString::fromStdString(configDir)).filePath("user.ini").toStdString();
 }
 
 void Host::openUserConfig()

@@ -126,6 +126,8 @@ public:
 
 	config_t *userConfig() const;
 	std::string userConfigPath() const;
+	// Where a host started on `configDir` keeps its user configuration.
+	static std::string userConfigPath(const std::string &configDir);
 
 	// Frames painted on screen so far by the live views' presenter (0 without liveViews).
 	long framesPresented() const;
