@@ -15,7 +15,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QImage>
@@ -219,6 +221,72 @@ TEST_F(GridAccessFirstRun, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcross
 	EXPECT_EQ(drawsOver(12), everyTile(rendering, 6));
 	EXPECT_EQ(checkedRefresh(), QStringLiteral("vanteloRefreshEverySecondFrame"));
 	EXPECT_EQ(config_get_string(config(), "Vantelo", "TileSize"), nullptr) << "the tile size is not written";
+}
+
+// Twelve scenes, each a colour of its own, at every tile size and refresh:
+// once each tile in view has its first picture, every one of them shows its
+// own scene at every frame of a period, whichever share of them each frame
+// draws and wherever on the sheet their pictures were.
+class GridAccessColours : public GridAccessFirstRun {
+protected:
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = GridAccessFirstRun::hostOptions();
+		for (size_t i = 0; i < startScenes.size(); ++i)
+			options.defaultSceneColors.push_back(colorOf(i));
+		return options;
+	}
+
+	static QRgb colorOf(size_t scene) { return QColor::fromHsv(static_cast<int>(scene) * 30, 200, 220).rgb(); }
+
+	// The tiles in view whose picture is not their own scene's colour, as
+	// "Scene 3 shows #123456".
+	std::vector<std::string> tilesNotShowingTheirScene()
+	{
+		std::vector<std::string> wrong;
+		for (QFrame *tile : probe.tiles()) {
+			if (!probe.intersectsView(tile))
+				continue;
+			const std::string name = tile->toolTip().toStdString();
+			const size_t index = std::stoul(name.substr(name.find(' ') + 1)) - 1;
+			const QRgb shown = support::pictureCentre(tileSurface(tile));
+			if (shown != colorOf(index))
+				wrong.push_back(name + " shows " + QColor(shown).name().toStdString());
+		}
+		return wrong;
+	}
+
+	static void frame()
+	{
+		standin::renderFrame();
+		QCoreApplication::processEvents();
+	}
+};
+
+TEST_F(GridAccessColours, EveryTileShowsItsOwnSceneAtEveryFrameAtEachRateAndSize)
+{
+	const char *sizes[] = {"vanteloTileSizeSmall", "vanteloTileSizeMedium", "vanteloTileSizeLarge"};
+	const char *rates[] = {"vanteloRefreshAutomatic", "vanteloRefreshEveryFrame", "vanteloRefreshEverySecondFrame",
+			       "vanteloRefreshTenPerSecond"};
+	for (const char *size : sizes) {
+		ASSERT_FALSE(chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QLatin1String(size)}).isEmpty());
+		for (const char *rate : rates) {
+			SCOPED_TRACE(std::string(size) + " " + rate);
+			ASSERT_FALSE(
+				chooseFromPanelMenu({QStringLiteral("vanteloRefresh"), QLatin1String(rate)}).isEmpty());
+			// Every tile waits a bounded number of frames; at Automatic at most
+			// one a tile, as each frame draws one picture at least.
+			int settle = 0;
+			for (; settle < 20 && !tilesNotShowingTheirScene().empty(); ++settle)
+				frame();
+			ASSERT_EQ(tilesNotShowingTheirScene(), std::vector<std::string>())
+				<< "after " << settle << " frames";
+			for (int f = 0; f < 12; ++f) {
+				frame();
+				EXPECT_EQ(tilesNotShowingTheirScene(), std::vector<std::string>()) << "frame " << f;
+			}
+		}
+	}
 }
 
 // One preview shows no tiles: the menu then has only the host's three views.
