@@ -1161,7 +1161,7 @@ class RealObsTest:
 
     def choose_refresh(self, panel, *keys):
         """The thumbnail refresh from the panel's menu, its last entry: `keys`
-        move in its submenu, which opens on Every Frame."""
+        move in its submenu, which opens on Automatic."""
         d = self.desktop
         t = panel.tiles(d.shot())[0]
         before = d.top_levels()
@@ -1172,9 +1172,10 @@ class RealObsTest:
         return menu is not None
 
     def check_thumbnail_refresh(self, obs, panel):
-        """Ten a second from the panel's menu, then every frame again."""
+        """Ten a second from the panel's menu, every frame, then Automatic again."""
         shown = len(panel.pictures())
-        for keys, stored in ((("Down", "Down"), "TenPerSecond"), ((), "EveryFrame")):
+        for keys, stored in ((("Down", "Down", "Down"), "TenPerSecond"), (("Down",), "EveryFrame"),
+                             ((), "Automatic")):
             self.check(self.choose_refresh(panel, *keys), "a right-click on the grid opens the panel's menu")
             line = "ThumbnailRefresh=" + stored
             self.check(wait_until(lambda: line in self.config.user_ini(), timeout=5),
