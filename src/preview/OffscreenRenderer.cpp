@@ -332,7 +332,12 @@ void OffscreenRenderer::readStaged(bool &delivered, uint64_t &pixels)
 	uint32_t linesize = 0;
 	if (!gs_stagesurface_map(sheet->stage, &data, &linesize))
 		return;
+	const QRect stage(0, 0, static_cast<int>(gs_stagesurface_get_width(sheet->stage)),
+			  static_cast<int>(gs_stagesurface_get_height(sheet->stage)));
 	for (const Placed &placed : staged) {
+		// Never a read past the stage, whatever placed the picture.
+		if (!stage.contains(placed.place))
+			continue;
 		QImage picture = copyPlace(data, linesize, placed.place);
 		pixels += pixelsOf(placed.place.size());
 		std::lock_guard<std::mutex> lock(mutex);

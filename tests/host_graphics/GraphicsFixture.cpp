@@ -89,6 +89,7 @@ void FitDraw::draw(void *param, uint32_t, uint32_t)
 void GraphicsFixture::SetUp()
 {
 	standin::stopGraphics();
+	standin::setVideoMixes(1);
 	standin::resetDisplayViolations();
 	standin::resetThreadViolations();
 }
@@ -96,6 +97,7 @@ void GraphicsFixture::SetUp()
 void GraphicsFixture::TearDown()
 {
 	standin::stopGraphics();
+	standin::setVideoMixes(1);
 	for (obs_display_t *display : owned)
 		obs_display_destroy(display);
 	owned.clear();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Displays of the libobs stand-in on native windows of real widgets, drawn by
-// test callbacks; the graphics thread is stopped unless a test starts it.
+// test callbacks; the graphics thread is stopped unless a test starts it, and
+// each frame renders one video mix unless a test asks for more.
 
 #include <standin/ObsStandin.hpp>
 

@@ -14,6 +14,7 @@
 
 #include <obs.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -31,15 +32,6 @@ using Picture = PreviewSurface::Picture;
 
 class SurfaceOffscreen : public SurfaceTest {
 protected:
-	PreviewSurface *makeOffscreen(QSize size = {320, 180}) { return makeSurface(size, true, Picture::Offscreen); }
-
-	// One frame drawn, and what it posted to the UI thread taken.
-	static void frame()
-	{
-		standin::renderFrame();
-		QCoreApplication::processEvents();
-	}
-
 	// The pictures drawn in the last frame.
 	static long pictures() { return static_cast<long>(standin::offscreenPictures(true).size()); }
 	static long callbacks() { return standin::outstanding().renderedCallbacks; }
@@ -515,6 +507,57 @@ TEST_F(SurfaceOffscreen, LowerRatesDrawEachPictureOncePerPeriodSpreadOverTheFram
 			EXPECT_TRUE(letterboxed(surface->grab().toImage().convertToFormat(QImage::Format_ARGB32),
 						QRect(0, 0, 160, 90), sceneColor));
 	}
+}
+
+// A slow graphics device, on which each picture takes 600 microseconds at the
+// least: at Automatic no frame draws more than the two that fit its budget, a
+// tenth of the stand-in's 60 fps frame (1.67 ms), however slow the machine
+// adds to that; each frame draws one at least, the one that waited longest, so
+// each of the eight surfaces is drawn within eight frames and shows its own
+// scene. A surface new in view is drawn at once, past the budget.
+TEST_F(SurfaceOffscreen, AutomaticKeepsASlowDeviceWithinItsBudgetAndDrawsEveryPictureInTurn)
+{
+	OffscreenRenderer::setRefresh(ThumbnailRefresh::Automatic);
+	standin::setSourceDrawMicroseconds(600);
+	std::vector<PreviewSurface *> surfaces;
+	std::vector<QRgb> colors;
+	for (int i = 0; i < 8; ++i) {
+		colors.push_back(QColor::fromHsv(i * 45, 200, 220).rgb());
+		surfaces.push_back(makeOffscreen({160, 90}));
+		bind(surfaces.back(), makeScene(("Slow " + std::to_string(i)).c_str(), 1920, 1080, colors.back()));
+	}
+	frame();
+	EXPECT_EQ(pictures(), 8) << "new surfaces are drawn at once";
+
+	std::map<std::string, std::vector<int>> drawnAt;
+	for (int f = 0; f < 32; ++f) {
+		frame();
+		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+		EXPECT_GE(drawn.size(), 1u) << "frame " << f;
+		EXPECT_LE(drawn.size(), 2u) << "frame " << f;
+		for (const standin::DrawRecord &picture : drawn)
+			drawnAt[picture.sourceName].push_back(f);
+	}
+	for (size_t i = 0; i < surfaces.size(); ++i) {
+		const std::string name = "Slow " + std::to_string(i);
+		const std::vector<int> &at = drawnAt[name];
+		ASSERT_FALSE(at.empty()) << name;
+		EXPECT_LT(at.front(), 8) << name;
+		for (size_t k = 1; k < at.size(); ++k)
+			EXPECT_LE(at[k] - at[k - 1], 8) << name << " at frame " << at[k];
+		EXPECT_LT(31 - at.back(), 8) << name;
+		EXPECT_TRUE(letterboxed(surfaces[i]->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+					QRect(0, 0, 160, 90), colors[i]))
+			<< name;
+	}
+
+	PreviewSurface *late = makeOffscreen({160, 90});
+	bind(late, makeScene("Late", 1920, 1080, sceneColor));
+	frame();
+	const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+	EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const standin::DrawRecord &picture) {
+		return picture.sourceName == "Late";
+	})) << "a new surface is drawn in its first frame";
 }
 
 // A surface new to the renderer, or of a new size, is drawn at once whatever its

@@ -24,6 +24,8 @@ void SurfaceTest::SetUp()
 	// Automatic follows the machine's speed, so each test starts at every
 	// frame, and Automatic's own tests make the speed known.
 	OffscreenRenderer::setRefresh(ThumbnailRefresh::EveryFrame);
+	standin::setVideoMixes(1);
+	standin::setSourceDrawMicroseconds(0);
 	ASSERT_TRUE(standin::outstanding().clean()) << standin::outstanding().describe();
 	displaysBefore = standin::displaysCreated();
 }
@@ -48,6 +50,12 @@ void SurfaceTest::TearDown()
 	EXPECT_EQ(standin::displayViolations(), 0);
 	for (const standin::LogLine &line : standin::logLines())
 		EXPECT_NE(line.level, LOG_ERROR) << line.text;
+}
+
+void SurfaceTest::frame()
+{
+	standin::renderFrame();
+	QCoreApplication::processEvents();
 }
 
 obs_source_t *SurfaceTest::makeScene(const char *name, uint32_t width, uint32_t height, uint32_t color)

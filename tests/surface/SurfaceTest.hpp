@@ -32,6 +32,13 @@ protected:
 	// not set one), with no minimum size; the surface and window are shown if asked.
 	PreviewSurface *makeSurface(QSize size, bool shown = true,
 				    PreviewSurface::Picture picture = PreviewSurface::Picture::HostDisplay);
+	// A shown surface whose picture is drawn off screen.
+	PreviewSurface *makeOffscreen(QSize size = {320, 180})
+	{
+		return makeSurface(size, true, PreviewSurface::Picture::Offscreen);
+	}
+	// One frame drawn on this thread, and what it posted to the UI thread taken.
+	static void frame();
 	// Events until the surface's window is on screen, and its display made.
 	static void waitExposed(PreviewSurface *surface);
 	// Binds a client reference of `scene` (null for none), as owners do.

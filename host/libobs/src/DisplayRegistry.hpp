@@ -22,7 +22,7 @@ public:
 	// Logs and counts a call on something that is not a live display.
 	bool checkLive(const obs_display *display, const char *call);
 
-	// One frame on the calling thread: the main rendered callbacks, then every enabled display.
+	// One frame on the calling thread: the main rendered callbacks of each mix, then every enabled display.
 	void renderAll();
 
 	std::vector<DisplayInfo> infos() const;

@@ -8,6 +8,9 @@
 #include "SoftwareRenderer.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using standin::detail::SoftwareRenderer;
 
@@ -23,6 +26,9 @@ SoftwareRenderer *rendererFor(const char *call)
 								       call);
 	return renderer;
 }
+
+// How long each source's drawing takes at the least (setSourceDrawMicroseconds).
+std::atomic<long> sourceDrawMicroseconds{0};
 
 } // namespace
 
@@ -81,6 +87,11 @@ bool gs_set_linear_srgb(bool linear_srgb)
 	return renderer && renderer->setLinearSrgb(linear_srgb);
 }
 
+void standin::setSourceDrawMicroseconds(long microseconds)
+{
+	sourceDrawMicroseconds = std::max(microseconds, 0L);
+}
+
 // A source draws its canvas, (0, 0, width, height) in its own coordinates,
 // filled with its colour.
 void obs_source_video_render(obs_source_t *source)
@@ -88,7 +99,10 @@ void obs_source_video_render(obs_source_t *source)
 	SoftwareRenderer *renderer = rendererFor("obs_source_video_render");
 	if (!renderer || !source)
 		return;
-	renderer->noteSourceDrawn(obs_source_get_name(source));
+	if (const long slow = sourceDrawMicroseconds)
+		std::this_thread::sleep_for(std::chrono::microseconds(slow));
+	const long held = standin::clientRefCount(source);
+	renderer->noteSourceDrawn(obs_source_get_name(source), held, standin::detail::clientSourceRefs() - held);
 	renderer->fillRect(static_cast<float>(obs_source_get_width(source)),
 			   static_cast<float>(obs_source_get_height(source)), standin::sourceColor(source));
 	if (standin::detail::sceneArtEnabled())

@@ -37,6 +37,24 @@ std::vector<TickCallback> tickCallbacks;
 std::atomic<uint64_t> frameTime{0};
 
 constexpr uint64_t frameInterval = 16666667; // ns, at the 60 fps the video info reports
+std::atomic<int> mixes{1};
+
+// One mix: the program's canvas is the render target (nothing reads it back
+// here), then the main rendered callbacks, under the lock as the host holds its
+// own for each mix.
+void renderMix()
+{
+	std::lock_guard lock(callbacksMutex);
+	if (callbacks.empty())
+		return;
+	QImage canvas;
+	SoftwareRenderer renderer(canvas, 0, 0);
+	// A callback may remove others: skip those from then on.
+	const std::vector<RenderedCallback> pending = callbacks;
+	for (const RenderedCallback &callback : pending)
+		if (std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end())
+			callback.rendered(callback.param);
+}
 
 } // namespace
 
@@ -58,17 +76,9 @@ long liveTickCallbacks()
 
 void renderMainTexture()
 {
-	std::lock_guard lock(callbacksMutex);
-	if (callbacks.empty())
-		return;
-	// The program's canvas is the render target; nothing reads it back here.
-	QImage canvas;
-	SoftwareRenderer renderer(canvas, 0, 0);
-	// A callback may remove others: skip those from then on.
-	const std::vector<RenderedCallback> pending = callbacks;
-	for (const RenderedCallback &callback : pending)
-		if (std::find(callbacks.begin(), callbacks.end(), callback) != callbacks.end())
-			callback.rendered(callback.param);
+	const int count = mixes;
+	for (int mix = 0; mix < count; ++mix)
+		renderMix();
 }
 
 long liveRenderedCallbacks()
@@ -78,6 +88,11 @@ long liveRenderedCallbacks()
 }
 
 } // namespace standin::detail
+
+void standin::setVideoMixes(int count)
+{
+	detail::mixes = std::max(count, 1);
+}
 
 using namespace standin::detail;
 

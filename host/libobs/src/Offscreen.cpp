@@ -1,7 +1,9 @@
 // Texture renders and stage surfaces: drawing off screen and reading the
 // picture back, as the host's thumbnails and screenshots do. Every object is
 // made, used and freed inside the graphics context; the picture drawn into a
-// texture render reaches the CPU only through a stage surface.
+// texture render reaches the CPU only through a stage surface. As the host's,
+// a texture render draws once until it is reset: a begin after an end and
+// before gs_texrender_reset returns false and leaves the last picture.
 
 #include "DisplayRegistry.hpp"
 #include "GraphicsContext.hpp"
@@ -30,6 +32,7 @@ struct gs_texture_render {
 	gs_color_format format;
 	gs_texture texture;
 	std::unique_ptr<SoftwareRenderer> renderer; // while between begin and end
+	bool rendered = false;                      // ended since the last reset: begin refuses
 	standin::OffscreenRenderInfo info;          // guarded by objectsMutex
 };
 
@@ -87,7 +90,7 @@ gs_texrender_t *gs_texrender_create(enum gs_color_format format, enum gs_zstenci
 {
 	if (!GraphicsContext::check("gs_texrender_create"))
 		return nullptr;
-	auto *render = new gs_texture_render{format, {}, nullptr, {}};
+	auto *render = new gs_texture_render{format, {}, nullptr, false, {}};
 	std::lock_guard lock(objectsMutex);
 	liveRenders.push_back(render);
 	return render;
@@ -112,7 +115,7 @@ bool gs_texrender_begin(gs_texrender_t *texrender, uint32_t cx, uint32_t cy)
 		return false;
 	if (texrender->renderer)
 		return violation("gs_texrender_begin on a texture render already begun");
-	if (cx == 0 || cy == 0)
+	if (texrender->rendered || cx == 0 || cy == 0)
 		return false;
 	QImage &image = texrender->texture.image;
 	if (image.width() != static_cast<int>(cx) || image.height() != static_cast<int>(cy))
@@ -140,6 +143,7 @@ void gs_texrender_end(gs_texrender_t *texrender)
 	const standin::DrawRecord record = texrender->renderer->endCallback();
 	std::vector<standin::DrawRecord> pictures = texrender->renderer->drawnRecords();
 	texrender->renderer.reset();
+	texrender->rendered = true;
 	std::lock_guard lock(objectsMutex);
 	standin::OffscreenRenderInfo &info = texrender->info;
 	info.width = static_cast<uint32_t>(texrender->texture.image.width());
@@ -152,8 +156,8 @@ void gs_texrender_end(gs_texrender_t *texrender)
 
 void gs_texrender_reset(gs_texrender_t *texrender)
 {
-	GraphicsContext::check("gs_texrender_reset");
-	(void)texrender;
+	if (texrender && GraphicsContext::check("gs_texrender_reset"))
+		texrender->rendered = false;
 }
 
 gs_texture_t *gs_texrender_get_texture(const gs_texrender_t *texrender)

@@ -129,9 +129,11 @@ void SoftwareRenderer::noteDrawn()
 	record.linearSrgbDuring = linear;
 }
 
-void SoftwareRenderer::noteSourceDrawn(const char *name)
+void SoftwareRenderer::noteSourceDrawn(const char *name, long clientRefsOnSource, long clientRefsOnOthers)
 {
 	record.sourceName = name ? name : "";
+	record.clientRefsOnSource = clientRefsOnSource;
+	record.clientRefsOnOthers = clientRefsOnOthers;
 	noteDrawn();
 	drawn.push_back(record);
 	drawn.back().drewMainTexture = false;
@@ -143,6 +145,8 @@ void SoftwareRenderer::noteMainTexture()
 	noteDrawn();
 	drawn.push_back(record);
 	drawn.back().sourceName.clear();
+	drawn.back().clientRefsOnSource = 0;
+	drawn.back().clientRefsOnOthers = 0;
 }
 
 std::vector<DrawRecord> SoftwareRenderer::drawnRecords() const

@@ -48,7 +48,6 @@ public:
 	bool setLinearSrgb(bool linear);
 	bool linearSrgb() const { return linear; }
 
-
 	// Fills the rectangle (0, 0, width, height) of the current projection's space
 	// with an 0xAARRGGBB colour, mapped into the current viewport and clipped to it.
 	void fillRect(float width, float height, uint32_t argb);
@@ -57,8 +56,9 @@ public:
 	// Runs `paint` with a painter on the target whose coordinates are those of
 	// the current projection, clipped to the current viewport.
 	void paint(const std::function<void(QPainter &)> &paint);
-	// What a draw callback drew, for its DrawRecord.
-	void noteSourceDrawn(const char *name);
+	// What a draw callback drew, for its DrawRecord: a source, with the client
+	// references held on it and on every other source as it was drawn.
+	void noteSourceDrawn(const char *name, long clientRefsOnSource, long clientRefsOnOthers);
 	void noteMainTexture();
 	// One record for each source or program output drawn since the callback
 	// began, as the record stood when it was drawn; each `balanced` as at the end.

@@ -118,6 +118,11 @@ void setVideoInfoFails(bool fails);
 // obs_render_main_texture draws what obs_set_output_source(0, ...) set (the frontend
 // stand-in sets the program scene there).
 
+// The video mixes each frame renders, one after the other on the graphics
+// thread with the frame's one frame time: 1 (the main mix) until changed; a
+// second canvas or an output of its own scale makes the host render two.
+void setVideoMixes(int mixes);
+
 /* ---- Graphics thread and displays ----------------------------------------- */
 
 // The graphics thread renders every enabled display continuously (about 60 frames
@@ -131,6 +136,9 @@ void setGraphicsPaced(bool paced);
 // Renders one frame of every enabled display on the calling thread, as the
 // graphics thread would. Use with the graphics thread stopped.
 void renderFrame();
+// Each source drawn (obs_source_video_render) takes at least this long on the
+// graphics thread, as on a slow graphics device; 0, the default, adds nothing.
+void setSourceDrawMicroseconds(long microseconds);
 // Waits until the graphics thread has completed at least n more frames.
 void waitFrames(int n);
 
@@ -141,6 +149,9 @@ struct DrawRecord {
 	std::string sourceName;        // source drawn by obs_source_video_render, empty if none
 	bool linearSrgbDuring = false; // the linear sRGB setting while drawing
 	bool balanced = true;          // viewport/projection pushes and pops matched, linear sRGB restored
+	// Client references (the plug-in's) while the source was drawn: on it, and on every other source.
+	long clientRefsOnSource = 0;
+	long clientRefsOnOthers = 0;
 };
 
 struct DisplayInfo {
@@ -174,12 +185,15 @@ void resetDisplayViolations();
 /* ---- Drawing off screen -------------------------------------------------- */
 
 // Every frame the graphics thread runs the main rendered callbacks
-// (obs_add_main_rendered_callback) after the program output and before the
-// displays, inside the graphics context, where texture renders
-// (gs_texrender_*) draw with the software renderer and stage surfaces
-// (gs_stagesurface_*, gs_stage_texture) give their pixels back in GS_RGBA byte
-// order. Any of these calls outside the graphics context (obs_enter_graphics
-// or the graphics thread's frame) is a violation counted with the display ones.
+// (obs_add_main_rendered_callback) after the program output of each video mix
+// (setVideoMixes) and before the displays, inside the graphics context, where
+// texture renders (gs_texrender_*) draw with the software renderer and stage
+// surfaces (gs_stagesurface_*, gs_stage_texture) give their pixels back in
+// GS_RGBA byte order. As the host's, a texture render draws once until reset:
+// gs_texrender_begin after gs_texrender_end returns false until
+// gs_texrender_reset, and the texture keeps the last picture. Any of these
+// calls outside the graphics context (obs_enter_graphics or the graphics
+// thread's frame) is a violation counted with the display ones.
 
 struct OffscreenRenderInfo {
 	uint32_t width = 0, height = 0; // of the last draw
@@ -187,7 +201,7 @@ struct OffscreenRenderInfo {
 	// Each source or program output drawn between the last begin and end, in
 	// order, with the viewport it was drawn in.
 	std::vector<DrawRecord> pictures;
-	long framesDrawn = 0;
+	long framesDrawn = 0;       // draws from begin to end so far
 	uint64_t lastFrameTime = 0; // obs_get_video_frame_time of the last draw
 };
 // Live texture renders, in creation order.
