@@ -1,8 +1,12 @@
 // The randomized long run: the real vantelo.so in the stand-in host, driven by
 // thousands of host operations and user actions in an order drawn from a seeded
 // generator, with the graphics thread rendering every display as fast as it
-// can. After every step the panel must agree with the host; after every exit
-// everything the plug-in took from the host must be back.
+// can. After every step the panel must agree with the host, and, with the
+// graphics thread paused and frames drawn one at a time, the scenes drawn off
+// screen must be exactly those of the tiles in view, each tile painting its own
+// scene's colour (every scene of the run has its own); after every exit
+// everything the plug-in took from the host must be back. Past half of its
+// steps, a run that has not opened the grid's filter yet steers into it.
 //
 // Environment:
 //   VANTELO_RANDOM_SEED   the seed (default: drawn and printed); a failure names it
@@ -11,8 +15,11 @@
 //                         tile's right-click menu switching to the list view (on by default)
 //   VANTELO_RANDOM_VERBOSE=1  print every step
 #include "DockProbe.hpp"
+#include "GraphicsPause.hpp"
 #include "HostFixture.hpp"
 #include "PopupWatcher.hpp"
+#include "SceneColours.hpp"
+#include "TilePictures.hpp"
 
 #include <standin/ObsStandin.hpp>
 
@@ -32,8 +39,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -88,9 +97,15 @@ enum class Op {
 	ResizeWindow,
 	Scroll,
 	TypeFilter,
+	ChooseTileSize,
+	ChooseRefresh,
 	DeleteMainWindow, // host fault switch
 	UnloadWithoutExit,
 	ExitAndStart,
+	// Never drawn at random (weight 0): the steps of steering into the filter.
+	ShowLivePreview,
+	ShowAllScenes,
+	OpenFilter,
 };
 
 struct Weighted {
@@ -118,10 +133,44 @@ const Weighted operations[] = {
 	{Op::ResizeWindow, "resize window", 3},
 	{Op::Scroll, "scroll", 4},
 	{Op::TypeFilter, "type into the grid's filter", 5},
+	{Op::ChooseTileSize, "choose the tile size", 2},
+	{Op::ChooseRefresh, "choose the thumbnail refresh", 3},
 	{Op::DeleteMainWindow, "host deletes its main window", 1},
 	{Op::UnloadWithoutExit, "unload without exit", 1},
 	{Op::ExitAndStart, "exit and start again", 1},
+	{Op::ShowLivePreview, "steer: the live-preview entry", 0},
+	{Op::ShowAllScenes, "steer: the all-scenes mode", 0},
+	{Op::OpenFilter, "steer: a scene's first letter into the grid", 0},
 };
+
+const Weighted &operation(Op op)
+{
+	for (const Weighted &w : operations)
+		if (w.op == op)
+			return w;
+	return operations[0];
+}
+
+// Twice the steps that steering from anywhere into the filter takes: a run of
+// at least this many opens the filter.
+constexpr unsigned long long stepsToSteer = 10;
+
+const char *const tileSizes[] = {WidgetName::tileSizeSmall, WidgetName::tileSizeMedium, WidgetName::tileSizeLarge};
+
+// The thumbnail refresh rates of the panel's menu, and how many frames apart
+// each draws a tile at the host's 60 frames a second. Automatic draws within
+// a time budget of the graphics thread: should the budget hold a single
+// picture, the one that waited longest, a tile waits a frame for each other
+// tile in view.
+struct RefreshRate {
+	const char *entry;
+	long period;
+	bool budgeted;
+};
+const RefreshRate refreshRates[] = {{WidgetName::refreshAutomatic, 1, true},
+				    {WidgetName::refreshEveryFrame, 1, false},
+				    {WidgetName::refreshEverySecondFrame, 2, false},
+				    {WidgetName::refreshTenPerSecond, 6, false}};
 
 class RandomRun : public HostFixture {
 protected:
@@ -149,12 +198,25 @@ protected:
 		standin::setGraphicsPaced(true);
 	}
 
+	// A new collection holds enough scenes that some tiles lie out of view.
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = HostFixture::hostOptions();
+		for (int i = 1; i <= 12; ++i)
+			options.defaultScenes.push_back("Scene " + std::to_string(i));
+		return options;
+	}
+
 	// A number in [0, n).
 	size_t pick(size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random) : 0; }
 	int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
 	const Weighted &drawOperation()
 	{
+		// A session whose host lost its main window has little left to show:
+		// it ends sooner.
+		if (windowGone && pick(4) == 0)
+			return operation(Op::ExitAndStart);
 		for (;;) {
 			int total = 0;
 			for (const Weighted &w : operations)
@@ -178,13 +240,17 @@ protected:
 		return scenes.empty() ? nullptr : scenes[pick(scenes.size())];
 	}
 
+	// A name no scene of the collection has: a picture drawn off screen is
+	// known by its scene's name.
 	std::string newName()
 	{
 		static const char *const shapes[] = {"Scene %d", "Cam \xC3\xA9 %d", "%d",
 						     ("A very long scene name number %d "
 						      "that will not fit on a tile")};
 		char name[128];
-		std::snprintf(name, sizeof(name), shapes[pick(4)], ++names);
+		do
+			std::snprintf(name, sizeof(name), shapes[pick(4)], ++names);
+		while (host().scene(name));
 		return name;
 	}
 
@@ -192,15 +258,20 @@ protected:
 
 	DockProbe probe() { return DockProbe::find(host().mainWindow(), modeName, fixedName); }
 
+	const Weighted &steerIntoTheFilter();
 	void perform(Op op);
 	void renameOnOtherThread();
 	void viewFromMenu();
 	void viewFromRightClick(QWidget *receiver);
 	void typeFilter(const DockProbe &p);
+	void chooseFromPanelMenu(const DockProbe &p, const char *menu, const char *entry);
 	void endSession(bool unloadFirst);
 	void checkInvariants();
 	void checkPanel(const DockProbe &p);
 	void checkNothingShown();
+	std::vector<TilePictures::InView> tilesInView(const DockProbe &p);
+	long frameBound(const DockProbe &p, size_t inView);
+	void checkPictures(const std::vector<TilePictures::InView> &inView, long frameBound);
 
 	std::mt19937_64 random;
 	unsigned long long seed = 0;
@@ -211,8 +282,11 @@ protected:
 	bool moduleGone = false; // the module was unloaded in this session
 	int names = 0;
 	long sessions = 1;
+	SceneColours colours;
+	bool filterWasOpen = false; // after the last step
 	// What the checks saw, so a run shows that it reached every view.
 	long stepsPanelShown = 0, stepsAllScenes = 0, stepsFiltered = 0, stepsSinglePreview = 0, tilesChecked = 0;
+	long filterOpenings = 0, stepsTilesOutOfView = 0, framesDrawn = 0, picturesChecked = 0, slowestDraw = 0;
 };
 
 void RandomRun::renameOnOtherThread()
@@ -279,6 +353,33 @@ void RandomRun::typeFilter(const DockProbe &p)
 	}
 }
 
+// An entry of a submenu of the panel's right-click menu, as a click on it
+// does, while the panel offers that submenu (in the all-scenes view).
+void RandomRun::chooseFromPanelMenu(const DockProbe &p, const char *menu, const char *entry)
+{
+	auto *offered = p.dock->findChild<QAction *>(QLatin1String(menu));
+	auto *chosen = p.dock->findChild<QAction *>(QLatin1String(entry));
+	if (offered && offered->isVisible() && chosen)
+		chosen->trigger();
+}
+
+// The next step towards an open filter: a host with its panel, the panel
+// shown, the all-scenes view, a scene, a letter typed into the grid.
+const Weighted &RandomRun::steerIntoTheFilter()
+{
+	if (!panelReachable())
+		return operation(Op::ExitAndStart);
+	const DockProbe p = probe();
+	QAction *live = support::livePreviewEntry(host());
+	if (!p.complete() || !live || !live->isChecked() || !p.dock->isVisible())
+		return operation(Op::ShowLivePreview);
+	if (p.modeCombo->currentData().toInt() != allScenesMode)
+		return operation(Op::ShowAllScenes);
+	if (host().scenes().empty())
+		return operation(Op::AddScene);
+	return operation(Op::OpenFilter);
+}
+
 // Exit (after unloading the module, or not), then everything is given back, then a new start.
 void RandomRun::endSession(bool unloadFirst)
 {
@@ -300,7 +401,7 @@ void RandomRun::perform(Op op)
 	const bool panelShown = p.complete() && p.dock->isVisible();
 	switch (op) {
 	case Op::AddScene:
-		host().addScene(newName(), 0xff000000u | uint32_t(random() & 0xffffff));
+		host().addScene(newName(), colours.fresh());
 		break;
 	case Op::RemoveScene:
 		if (obs_source_t *scene = anyScene())
@@ -375,6 +476,15 @@ void RandomRun::perform(Op op)
 		if (panelShown && p.scrollArea->isVisible())
 			typeFilter(p);
 		break;
+	case Op::ChooseTileSize:
+		if (panelShown)
+			chooseFromPanelMenu(p, WidgetName::tileSizeAction, tileSizes[pick(std::size(tileSizes))]);
+		break;
+	case Op::ChooseRefresh:
+		if (panelShown)
+			chooseFromPanelMenu(p, WidgetName::refreshAction,
+					    refreshRates[pick(std::size(refreshRates))].entry);
+		break;
 	case Op::DeleteMainWindow:
 		if (!windowGone) {
 			delete host().mainWindow();
@@ -386,6 +496,18 @@ void RandomRun::perform(Op op)
 		break;
 	case Op::ExitAndStart:
 		endSession(false);
+		break;
+	case Op::ShowLivePreview:
+		if (QAction *live = support::livePreviewEntry(host()))
+			live->trigger();
+		break;
+	case Op::ShowAllScenes:
+		if (panelShown)
+			UserActions::chooseItem(p.modeCombo, p.modeCombo->findData(allScenesMode));
+		break;
+	case Op::OpenFilter:
+		if (panelShown && p.scrollArea->isVisible() && !host().scenes().empty())
+			QTest::keyClicks(p.scrollArea, QString::fromUtf8(obs_source_get_name(anyScene())).left(1));
 		break;
 	}
 	processEvents();
@@ -421,6 +543,8 @@ void RandomRun::checkPanel(const DockProbe &p)
 	// One tile per scene in host order in the all-scenes view, or per scene
 	// whose name holds the filter's text while it is open; none otherwise.
 	const bool filtering = p.filterField->isVisible();
+	filterOpenings += filtering && !filterWasOpen;
+	filterWasOpen = filtering;
 	if (!allScenes) {
 		EXPECT_TRUE(tiles.empty()) << tiles.size() << " tiles outside the all-scenes view";
 		EXPECT_FALSE(filtering) << "the filter is open outside the all-scenes view";
@@ -446,17 +570,16 @@ void RandomRun::checkPanel(const DockProbe &p)
 		}
 	}
 
-	// The surfaces that can be seen, and the scenes they may show.
-	std::set<WId> visibleSurfaces;
+	// The scenes the tiles in view may show; the single preview is the only
+	// surface with a host display.
 	std::set<std::string> visibleTileScenes;
 	for (QFrame *tile : tiles) {
 		QWidget *surface = tileSurface(tile);
-		if (surface && surface->isVisible() && p.intersectsView(tile)) {
-			visibleSurfaces.insert(surface->internalWinId());
+		if (surface && surface->isVisible() && p.intersectsView(tile))
 			visibleTileScenes.insert(tile->toolTip().toStdString());
-		}
 	}
 	const bool previewSeen = shown && !allScenes && p.preview->isVisible();
+	std::set<WId> visibleSurfaces;
 	if (previewSeen)
 		visibleSurfaces.insert(p.preview->internalWinId());
 
@@ -478,22 +601,73 @@ void RandomRun::checkPanel(const DockProbe &p)
 	}
 }
 
+// The tiles a user sees some of: in the grid, intersecting its view, while the
+// panel is on screen in its window.
+std::vector<TilePictures::InView> RandomRun::tilesInView(const DockProbe &p)
+{
+	std::vector<TilePictures::InView> inView;
+	const QWidget *window = p.dock->window();
+	const QRect inWindow(p.dock->mapTo(window, QPoint(0, 0)), p.dock->size());
+	if (!p.scrollArea->isVisible() || !inWindow.intersects(window->rect()))
+		return inView;
+	for (QFrame *tile : p.tiles()) {
+		QWidget *surface = tileSurface(tile);
+		obs_source_t *scene = host().scene(tile->toolTip().toStdString());
+		if (surface && scene && tile->isVisible() && p.intersectsView(tile))
+			inView.push_back(TilePictures::InView{scene, surface});
+	}
+	stepsTilesOutOfView += inView.size() < p.tiles().size();
+	return inView;
+}
+
+// Within how many frames every tile in view is drawn at the rate the panel's
+// menu has checked: a frame more than its period, as a tile whose turn has
+// just passed when it comes into view waits for the next.
+long RandomRun::frameBound(const DockProbe &p, size_t inView)
+{
+	for (const RefreshRate &rate : refreshRates) {
+		auto *entry = p.dock->findChild<QAction *>(QLatin1String(rate.entry));
+		if (entry && entry->isChecked())
+			return rate.period + 1 + (rate.budgeted ? long(inView) : 0);
+	}
+	ADD_FAILURE() << "no thumbnail refresh is checked in the panel's menu";
+	return 0;
+}
+
+void RandomRun::checkPictures(const std::vector<TilePictures::InView> &inView, long frameBound)
+{
+	const TilePictures::Seen seen = TilePictures::check(inView, host().scenes(), frameBound);
+	framesDrawn += seen.frames;
+	picturesChecked += seen.pictures;
+	slowestDraw = std::max(slowestDraw, seen.slowestDraw);
+}
+
+// Frames from here on are drawn one at a time by the checks; the scenes'
+// colours, and what the step queued, are in the first of them.
 void RandomRun::checkInvariants()
 {
+	const GraphicsPause pause;
+	colours.paint(host().scenes());
+	processEvents();
 	if (!panelReachable()) {
+		filterWasOpen = false;
 		checkNothingShown();
+		checkPictures({}, 0);
 		return;
 	}
 	const DockProbe p = probe();
 	ASSERT_TRUE(p.complete()) << "the panel is gone while the module is loaded";
-	checkPanel(p);
+	ASSERT_NO_FATAL_FAILURE(checkPanel(p));
+	const std::vector<TilePictures::InView> inView = tilesInView(p);
+	checkPictures(inView, frameBound(p, inView.size()));
 }
 
 TEST_F(RandomRun, PanelAgreesWithTheHostThroughoutAndGivesEverythingBack)
 {
 	long performed = 0;
 	for (unsigned long long step = 0; step < steps && !HasFailure(); ++step) {
-		const Weighted &w = drawOperation();
+		const bool steering = filterOpenings == 0 && step >= steps / 2;
+		const Weighted &w = steering ? steerIntoTheFilter() : drawOperation();
 		if (verbose) {
 			std::printf("[random run] step %llu: %s\n", step, w.name);
 			std::fflush(stdout);
@@ -504,9 +678,14 @@ TEST_F(RandomRun, PanelAgreesWithTheHostThroughoutAndGivesEverythingBack)
 		++performed;
 	}
 	std::printf("[random run] seed %llu: %ld steps in %ld host sessions; panel shown after %ld steps (all scenes "
-		    "%ld, of them filtered %ld; one preview %ld), %ld tiles checked\n",
+		    "%ld, of them filtered %ld; one preview %ld), %ld tiles checked; filter opened %ld times; "
+		    "tiles out of view after %ld steps; %ld frames drawn, %ld tile pictures read, every tile in "
+		    "view drawn within %ld frames\n",
 		    seed, performed, sessions, stepsPanelShown, stepsAllScenes, stepsFiltered, stepsSinglePreview,
-		    tilesChecked);
+		    tilesChecked, filterOpenings, stepsTilesOutOfView, framesDrawn, picturesChecked, slowestDraw);
+	if (!HasFailure() && steps >= stepsToSteer) {
+		EXPECT_GT(filterOpenings, 0) << "the run never opened the grid's filter";
+	}
 	// HostFixture's tear-down runs the exit order and checks that everything is back.
 }
 
