@@ -84,6 +84,7 @@ private:
 	void leaveGrid(SceneTile *tile);
 	void updateTileVisibility();
 	void clearTiles();
+	void retireTile(SceneTile *tile);
 	void updateGridStatus();
 
 	// Type to filter: a field above the grid, open while the user narrows the grid by name

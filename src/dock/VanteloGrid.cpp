@@ -52,10 +52,10 @@ void Vantelo::refreshGrid()
 		}
 	}
 
-	// Scenes that are gone lose their tiles now, not at some later turn.
+	// Scenes that are gone lose their tiles' pictures and references now.
 	for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
 		tiles.remove(it.key());
-		delete it.value();
+		retireTile(it.value());
 	}
 
 	if (newOrder != tileOrder) {
@@ -238,20 +238,25 @@ void Vantelo::updateTileVisibility()
 		tile->previewSurface()->setDisplayEnabled(allowed && visible.intersects(tile->geometry()));
 }
 
-// The grid may end inside an event that a tile's own native window is still
-// delivering (a right-click on its preview whose menu leaves the view), so the
-// tiles stop rendering and leave the grid at once and are deleted only once
-// control is back in the event loop.
+// A tile may go inside an event that it is still delivering (a right-click on
+// its preview whose menu runs its own event loop, in which the view is left or
+// the scene removed), so it stops rendering, lets its scene go and leaves the
+// grid at once, and is deleted only once control is back in the event loop.
+void Vantelo::retireTile(SceneTile *tile)
+{
+	tile->hide();
+	gridLayout->removeWidget(tile);
+	tile->previewSurface()->setSource(nullptr, false);
+	tile->previewSurface()->destroyDisplay();
+	tile->deleteLater();
+}
+
 void Vantelo::clearTiles()
 {
 	tileOrder.clear();
 	shownTiles.clear();
-	for (SceneTile *tile : std::as_const(tiles)) {
-		tile->hide();
-		gridLayout->removeWidget(tile);
-		tile->previewSurface()->destroyDisplay();
-		tile->deleteLater();
-	}
+	for (SceneTile *tile : std::as_const(tiles))
+		retireTile(tile);
 	tiles.clear();
 	columnCount = 0;
 	layoutWidth = -1;

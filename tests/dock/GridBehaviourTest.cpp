@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFrame>
 #include <QGridLayout>
@@ -385,6 +386,56 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 	EXPECT_TRUE(probe.tiles().empty());
 	EXPECT_TRUE(standin::offscreenPictures().empty()) << "a tile's picture is still drawn";
 	EXPECT_EQ(standin::outstanding().renderedCallbacks, 0);
+}
+
+// The host removes a scene while the panel's menu, opened by a right-click on
+// that scene's tile, runs its own event loop inside the tile's event: in that
+// loop the tile leaves the grid, draws nothing and lets its scene go; once the
+// menu is closed it is gone, and nothing touched it after it was deleted (the
+// sanitizer builds run this too).
+TEST_F(Grid, ASceneRemovedWhileItsTilesMenuIsOpenLeavesTheGridAtOnce)
+{
+	processEvents();
+	QPointer<QFrame> tile = tileOf("Scene 2");
+	QPointer<QWidget> surface = tileSurface(tile);
+	ASSERT_TRUE(support::rendering(surface));
+	const long refsBefore = standin::outstanding().sourceRefs;
+	const long refsOnScene = standin::clientRefCount(scene("Scene 2"));
+	ASSERT_GT(refsOnScene, 0);
+
+	struct AtRemoval {
+		int gridItems = -1;
+		long sourceRefs = -1;
+		bool drawn = true;
+	} seen;
+	PopupWatcher watcher([&](QMenu *menu) {
+		host().removeScene(scene("Scene 2"));
+		// What the menu's own loop delivers.
+		QCoreApplication::sendPostedEvents();
+		QCoreApplication::processEvents();
+		seen.gridItems = probe.grid()->count();
+		seen.sourceRefs = standin::outstanding().sourceRefs;
+		standin::renderFrame();
+		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
+		seen.drawn = std::any_of(drawn.begin(), drawn.end(), [](const standin::DrawRecord &picture) {
+			return picture.sourceName == "Scene 2";
+		});
+		PopupWatcher::dismiss(menu);
+	});
+	QPointer<QWindow> window = surface->window()->windowHandle();
+	const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
+	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+	if (window)
+		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+
+	ASSERT_EQ(watcher.menusOpened(), 1);
+	EXPECT_EQ(seen.gridItems, 2);
+	EXPECT_EQ(seen.sourceRefs, refsBefore - refsOnScene) << "the removed scene is still held";
+	EXPECT_FALSE(seen.drawn) << "the removed scene is still drawn";
+
+	processEvents();
+	EXPECT_TRUE(tile.isNull());
+	EXPECT_EQ(probe.tiles().size(), 2u);
 }
 
 TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
