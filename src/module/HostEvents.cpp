@@ -1,5 +1,6 @@
 #include "HostEvents.hpp"
 #include "ModuleState.hpp"
+#include "SceneCleanupHold.hpp"
 #include "UserPreferences.hpp"
 
 #include "dock/Vantelo.hpp"
@@ -21,6 +22,9 @@ namespace {
 // drops it with the dock's other posted events, or finds the gate shut.
 std::mutex renameGateMutex;
 Vantelo *renameTarget = nullptr;
+
+// User-interface thread only. Empty outside the host's clearing of its scene data.
+SceneCleanupHold cleanupHold;
 
 // Runs on the dock's thread, later: the dock may have gone in the meantime.
 void queueUpdate(Vantelo *dock)
@@ -59,12 +63,51 @@ void onFinishedLoading()
 	dockInstance->updateView();
 }
 
+// The host's notices that it will clear its scene data: a collection change, and its exit.
+bool announcesCleanup(enum obs_frontend_event event)
+{
+	return event == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING || event == OBS_FRONTEND_EVENT_SCRIPTING_SHUTDOWN;
+}
+
+// The cleanup itself, or the new collection when no cleanup came.
+bool endsCleanup(enum obs_frontend_event event)
+{
+	return event == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP ||
+	       event == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED;
+}
+
+void updateDock(enum obs_frontend_event event)
+{
+	switch (event) {
+	case OBS_FRONTEND_EVENT_SCENE_CHANGED:
+	case OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED:
+	case OBS_FRONTEND_EVENT_TRANSITION_STOPPED:
+	case OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED:
+	case OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED:
+	case OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED:
+		queueUpdate(dockInstance);
+		break;
+	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED:
+		queueReadyUpdate(dockInstance);
+		break;
+	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP:
+		dockInstance->resetToWaiting();
+		break;
+	case OBS_FRONTEND_EVENT_FINISHED_LOADING:
+		onFinishedLoading();
+		break;
+	default:
+		break;
+	}
+}
+
 void onExit()
 {
 	{
 		std::lock_guard<std::mutex> lock(renameGateMutex);
 		shuttingDown = true;
 	}
+	releaseCleanupHold();
 	endHostRegistrations(true);
 	teardownPlugin();
 }
@@ -94,30 +137,15 @@ void onFrontendEvent(enum obs_frontend_event event, void *)
 		onExit();
 		return;
 	}
-	if (!dockInstance)
+	if (announcesCleanup(event)) {
+		cleanupHold.take();
 		return;
-
-	switch (event) {
-	case OBS_FRONTEND_EVENT_SCENE_CHANGED:
-	case OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED:
-	case OBS_FRONTEND_EVENT_TRANSITION_STOPPED:
-	case OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED:
-	case OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED:
-	case OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED:
-		queueUpdate(dockInstance);
-		break;
-	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED:
-		queueReadyUpdate(dockInstance);
-		break;
-	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP:
-		dockInstance->resetToWaiting();
-		break;
-	case OBS_FRONTEND_EVENT_FINISHED_LOADING:
-		onFinishedLoading();
-		break;
-	default:
-		break;
 	}
+	if (dockInstance)
+		updateDock(event);
+	// After the panel has let go of its own references.
+	if (endsCleanup(event))
+		releaseCleanupHold();
 }
 
 void onSourceRename(void *, calldata_t *)
@@ -126,4 +154,9 @@ void onSourceRename(void *, calldata_t *)
 	if (!renameTarget || shuttingDown)
 		return;
 	queueUpdate(renameTarget);
+}
+
+void releaseCleanupHold()
+{
+	cleanupHold.release();
 }

@@ -91,6 +91,7 @@ void obs_module_unload(void)
 		return;
 
 	endHostRegistrations(false);
+	releaseCleanupHold();
 	teardownPlugin();
 }
 

@@ -100,6 +100,8 @@ std::string eventName(obs_frontend_event event)
 		return "finished loading";
 	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING:
 		return "collection changing";
+	case OBS_FRONTEND_EVENT_SCRIPTING_SHUTDOWN:
+		return "scripting shutdown";
 	default:
 		return "event " + std::to_string(int(event));
 	}

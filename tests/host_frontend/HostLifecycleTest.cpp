@@ -75,15 +75,16 @@ TEST_F(HostWithTestModule, ExitsInTheRealHostsOrderAndForgetsTheModulesCallbacks
 
 	exitHost();
 
-	EXPECT_THAT(order(), ElementsAre("[recorder] save true", "[recorder] event collection cleanup",
-					 "[recorder] event exit", "[test-module] unload", "[test-module] free_locale"));
+	EXPECT_THAT(order(), ElementsAre("[recorder] save true", "[recorder] event scripting shutdown",
+					 "[recorder] event collection cleanup", "[recorder] event exit",
+					 "[test-module] unload", "[test-module] free_locale"));
 	EXPECT_TRUE(window.isNull()) << "the main window outlived the exit";
 	EXPECT_EQ(host().eventCallbackCount(), 0);
 	EXPECT_EQ(host().saveCallbackCount(), 0);
 	EXPECT_EQ(obs_frontend_get_main_window(), nullptr);
 
 	host().sendEvent(OBS_FRONTEND_EVENT_SCENE_CHANGED);
-	EXPECT_EQ(recorder.entries.size(), 3u) << "a callback ran after exit";
+	EXPECT_EQ(recorder.entries.size(), 4u) << "a callback ran after exit";
 }
 
 using HostCallbacks = FrontendHost;

@@ -65,13 +65,54 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostEventsTest, OtherEventsDoNothing)
 {
 	const int before = frontendCalls();
-	for (obs_frontend_event event :
-	     {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_PROFILE_CHANGED,
-	      OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING, OBS_FRONTEND_EVENT_THEME_CHANGED})
+	for (obs_frontend_event event : {OBS_FRONTEND_EVENT_STREAMING_STARTED, OBS_FRONTEND_EVENT_PROFILE_CHANGED,
+					 OBS_FRONTEND_EVENT_THEME_CHANGED})
 		host().sendEvent(event);
 	processEvents();
 	EXPECT_EQ(frontendCalls(), before);
 }
+
+// From the host's notice that it will clear its scene data until that clearing
+// ends, the module holds every scene once more, so that the host's walk over
+// its scenes frees none of them midway; none of those references outlives the
+// event that ends the clearing.
+struct CleanupHoldCase {
+	obs_frontend_event notice;
+	obs_frontend_event end;
+	const char *name;
+};
+
+class CleanupHoldTest : public HostEventsTest, public ::testing::WithParamInterface<CleanupHoldCase> {};
+
+TEST_P(CleanupHoldTest, HoldsEverySceneUntilTheClearingEnds)
+{
+	const std::vector<obs_source_t *> scenes = host().scenes();
+	ASSERT_GE(scenes.size(), 2u);
+	std::vector<long> before;
+	for (obs_source_t *scene : scenes)
+		before.push_back(standin::clientRefCount(scene));
+
+	host().sendEvent(GetParam().notice);
+	for (size_t i = 0; i < scenes.size(); ++i)
+		EXPECT_EQ(standin::clientRefCount(scenes[i]), before[i] + 1) << obs_source_get_name(scenes[i]);
+
+	host().sendEvent(GetParam().end);
+	for (size_t i = 0; i < scenes.size(); ++i)
+		EXPECT_LE(standin::clientRefCount(scenes[i]), before[i]) << obs_source_get_name(scenes[i]);
+	if (GetParam().end == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP)
+		EXPECT_EQ(standin::outstanding().sourceRefs, 0) << standin::outstanding().describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Events, CleanupHoldTest,
+	::testing::Values(CleanupHoldCase{OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING,
+					  OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP, "CollectionChangeToCleanup"},
+			  CleanupHoldCase{OBS_FRONTEND_EVENT_SCRIPTING_SHUTDOWN,
+					  OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP, "ExitToCleanup"},
+			  CleanupHoldCase{OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGING,
+					  OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED,
+					  "CollectionChangeWithoutCleanup"}),
+	[](const ::testing::TestParamInfo<CleanupHoldCase> &info) { return std::string(info.param.name); });
 
 TEST_F(HostEventsTest, EachSceneChangeUpdatesOnceInOrder)
 {

@@ -346,13 +346,54 @@ class ObsConfig:
         with open(self.obs_root.config("basic", "scenes", COLLECTION + ".json")) as f:
             return json.load(f)
 
+    def save_collection(self, collection):
+        """Writes the collection's file between two starts."""
+        with open(self.obs_root.config("basic", "scenes", COLLECTION + ".json"), "w") as f:
+            json.dump(collection, f, indent=1)
+
     def user_ini(self):
         with open(self.obs_root.config("user.ini")) as f:
             return f.read()
 
 
+# What the host prints when its scene-data cleanup finds sources still in use
+# (each then named on a line "- name"), and when it destroys a source a second
+# time; and what the module prints once it is loaded.
+LEFT_IN_USE = "Not all sources were cleared when clearing scene data"
+DOUBLE_DESTROY = "Double destroy just occurred"
+MODULE_LOADED = re.compile(r"\[Vantelo\] \S+ integrated with the Scenes panel")
+
+
+class UncleanExit(Exception):
+    """The host ended with a status other than 0, or its cleanup left sources
+    in use or destroyed one twice, while the module was loaded."""
+
+
+def exit_faults(console, status):
+    """What was not clean about a start of the host that ended by itself,
+    from its output and its exit status, as (faults, allowance): ([], None)
+    for a clean one. One fault of the host's own is allowed, with what follows
+    from it, in a start without the module only: its cleanup of its scene
+    data, at a collection switch or at exit, can stop partway and leave scenes
+    in use, which it then frees twice at exit, and crashes (RELIABILITY.md,
+    "The host's cleanup of its scene data"); the allowance says so. The module
+    holds the scenes across that cleanup, so with it loaded none is allowed."""
+    faults = []
+    if status != 0:
+        faults.append("exit status %s" % status)
+    if LEFT_IN_USE in console:
+        faults.append("the host's scene-data cleanup left sources in use")
+    if DOUBLE_DESTROY in console:
+        faults.append("the host destroyed sources twice (%d times)" % console.count(DOUBLE_DESTROY))
+    if LEFT_IN_USE in console and not MODULE_LOADED.search(console):
+        return [], "without the module: %s (the host's own)" % "; ".join(faults)
+    return faults, None
+
+
 class ObsProcess:
-    """One start of the host, from its launch to its exit."""
+    """One start of the host, from its launch to its exit. Once it has ended
+    by itself, its exit is checked (exit_faults): an unclean one raises
+    UncleanExit, an allowed fault of the host's own is noted."""
 
     def __init__(self, obs_root, display, preload, checks="both", name="run", environment=None):
         self.obs_root = obs_root
@@ -376,9 +417,13 @@ class ObsProcess:
         # Another display server's entries; a None drops an entry.
         env.update(environment or {})
         env = {k: v for k, v in env.items() if v is not None}
+        self.exit_checked = False
+        self.allowance = None  # the host's own fault that its exit showed, allowed (exit_faults)
         self.output_path = obs_root.in_home("%s.out" % name)
         self.output = open(self.output_path, "w")
-        self.logs_before = set(self._logs())
+        # The host names its log by the second it starts in: a start within
+        # the same second as the last one writes that file anew.
+        self.logs_before = {n: self._log_time(n) for n in self._logs()}
         command = (
             "mkdir -p -m 700 /tmp/vantelo-xdg && cd /usr/bin && exec obs --multi --disable-shutdown-check "
             "--disable-updater --websocket_port %d --websocket_ipv4_only" % self.port
@@ -395,9 +440,12 @@ class ObsProcess:
         folder = self.obs_root.config("logs")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
+    def _log_time(self, name):
+        return os.path.getmtime(self.obs_root.config("logs", name))
+
     def log_text(self):
         """The host's log file of this start."""
-        new = [n for n in self._logs() if n not in self.logs_before]
+        new = [n for n in self._logs() if n not in self.logs_before or self._log_time(n) > self.logs_before[n]]
         if not new:
             return ""
         with open(self.obs_root.config("logs", new[-1]), errors="replace") as f:
@@ -443,10 +491,25 @@ class ObsProcess:
         return False
 
     def wait_exit(self, timeout=60):
+        """The exit status once the host has ended, its exit checked; None
+        while it runs on after `timeout` seconds."""
         try:
-            return self.process.wait(timeout=timeout)
+            status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
+        self.check_exit(status)
+        return status
+
+    def check_exit(self, status):
+        if self.exit_checked:
+            return
+        self.exit_checked = True
+        faults, allowance = exit_faults(self.console(), status)
+        self.allowance = allowance
+        if allowance:
+            print("note: %s: %s" % (self.name, allowance), flush=True)
+        if faults:
+            raise UncleanExit("%s: the host's exit was not clean: %s" % (self.name, "; ".join(faults)))
 
     def finish(self, status, timeout):
         """Once a quit was asked for: the exit status, waiting up to `timeout`
@@ -461,6 +524,8 @@ class ObsProcess:
         return status
 
     def kill(self):
+        """Ends the host at once: an end the harness chose, not an exit to check."""
+        self.exit_checked = True
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()

@@ -162,6 +162,9 @@ void Host::exit()
 	if (!d->running)
 		return;
 	saveCollection();
+	// As the host's main window closes: scripts and plug-ins are told first,
+	// then its scene data is cleared, then it exits.
+	sendEvent(OBS_FRONTEND_EVENT_SCRIPTING_SHUTDOWN);
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP);
 	sendEvent(OBS_FRONTEND_EVENT_EXIT);
 	if (d->module) {
