@@ -8,7 +8,7 @@
 # With --real-obs first: the frame cost of the panel in the real OBS Studio
 # (the real-OBS test's cached root, as root or through sudo), beside the host's
 # own list, studio mode and Multiview, under X11 or, with --wayland among the
-# extra arguments, under Wayland.
+# extra arguments, under Wayland. A run without a figure its state gives fails.
 # Usage: scripts/bench.sh --real-obs [BUILD_DIR] [extra bench_real_obs.py arguments...]
 # Results: BUILD_DIR/bench/real-obs/results.json, results.md, frame-cost.png
 # (real-obs-wayland/ under Wayland).
@@ -53,9 +53,12 @@ if $real_obs; then
 			tail -n 30 "$out/log.txt" >&2
 			exit 1
 		}
-	"$python" "$root/tests/real_obs/bench_report.py" "$out/results.json" "$out/frame-cost.png" >"$out/results.md"
+	# The report ends with status 1 when a goal whose states were run lacks a figure.
+	status=0
+	"$python" "$root/tests/real_obs/bench_report.py" "$out/results.json" "$out/frame-cost.png" >"$out/results.md" ||
+		status=$?
 	echo "bench: table in $out/results.md, plot in $out/frame-cost.png"
-	exit 0
+	exit $status
 fi
 
 cmake --build "$build" -j "$(nproc)" --target vantelo_bench

@@ -2,19 +2,22 @@
 """What the panel costs the real OBS Studio's graphics thread, beside the host's
 own scene list, studio mode and Multiview, measured by the host itself.
 
-Each state is a fresh start of the host with 12 or 48 scenes (a colour and a
-text source each) on a 1280 x 720 canvas at 30 fps, under the test's X server
+Each state is a fresh start of the host with 12, 48 or 96 scenes (a colour and
+a text source each) on a 1280 x 720 canvas at 30 fps, under the test's X server
 with a window manager, or with --wayland as a client of the headless Wayland
 compositor of the Wayland test. Before it measures, a run checks that the host
 is in the state it names: the panel's pictures (the single preview's display,
 or the tiles drawn off screen, as the preload library counts them) and, for a
-single preview, the scene it shows. Then the host's stats (GetStats through its
-websocket plug-in) are read every two seconds and the process's CPU time is
-taken over the same span; the host quits and its own profiler's summary is read
-from its log. Runs go round the states in turn, so that a slow spell of the
-machine touches every state alike.
+single preview, the scene it shows in the panel's part of the screen. A state
+where nobody sees the grid first sees it drawing, then hides it. Then the
+host's stats (GetStats through its websocket plug-in) are read every two
+seconds, the preload library's count of the tiles' drawings every quarter of a
+second, and the process's CPU time is taken over the same span; the host quits
+and its own profiler's summary is read from its log. Runs go round the states
+in turn, so that a slow spell of the machine touches every state alike.
 
-Writes results.json into --out; bench_report.py makes the table and the plot."""
+Writes results.json into --out; bench_report.py makes the table and the plot.
+A run that lacks a figure its state gives fails the benchmark."""
 
 import collections
 import colorsys
@@ -29,7 +32,8 @@ import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, abgr, host_arguments, prepare  # noqa: E402
+from obs_session import (  # noqa: E402
+    COLLECTION, ObsConfig, UncleanExit, abgr, host_arguments, prepare, private_runtime_folders)
 from real_obs_test import ObsUnderTest, RealObsTest, wait_until  # noqa: E402
 from wayland_test import WaylandTest  # noqa: E402
 
@@ -59,18 +63,22 @@ MULTIVIEW_25_SCENES = 9
 # Colours no scene has (each scene's colour is 80 % saturated), for the changes whose delay is measured.
 CHANGE_COLOURS = ((255, 0, 255), (0, 255, 255), (255, 255, 0))
 
-# Room for 48 Small tiles: the Sources dock below the Scenes dock closed, and the dock widened.
-ROOM_FOR_48 = ("close-sources", "widen")
+# Room for 48 Small tiles, and for 60 or more of 96: the Sources dock below the Scenes dock closed, and the
+# dock widened.
+ROOM_FOR_MANY = ("close-sources", "widen")
+# What hides the whole panel from the user.
+HIDING = ("minimize", "close-dock")
 
 # scenes: how many; live: the live-preview view on; mode: the saved mode;
-# size, refresh: the user's tile size and thumbnail refresh (None: never chosen);
-# actions: what is done once the host is up; pictures: the tiles the panel draws
-# off screen, as a number or a (least, most) range; shows: the scene the single
+# size: the user's tile size (None: never chosen); refresh: the thumbnail
+# refresh, always written, as the default may change; actions: what is done
+# once the host is up; pictures: the tiles the panel draws off screen at the
+# end, as a number or a (least, most) range; shows: the scene the single
 # preview shows ("program", FIXED_INDEX or PREVIEW_INDEX); baseline: the state
 # of the host's own scene list in the same situation, for overheads;
 # x11_only: the compositor has no minimize.
 State = collections.namedtuple("State", "scenes live mode size refresh actions pictures shows baseline x11_only",
-                               defaults=(12, False, ALL_SCENES, None, None, (), 0, None, "list", False))
+                               defaults=(12, False, ALL_SCENES, None, "EveryFrame", (), 0, None, "list", False))
 
 STATES = collections.OrderedDict([
     ("list", State()),
@@ -94,15 +102,44 @@ STATES = collections.OrderedDict([
     ("list-dock-closed", State(actions=("close-dock",), baseline="list-dock-closed")),
     ("grid-dock-closed", State(live=True, actions=("close-dock",), baseline="list-dock-closed")),
     ("list-48", State(scenes=48, baseline="list-48")),
-    ("list-48-wide", State(scenes=48, actions=ROOM_FOR_48, baseline="list-48-wide")),
-    ("grid-48-wide", State(scenes=48, live=True, size="Small", actions=ROOM_FOR_48, pictures=48,
+    ("list-48-wide", State(scenes=48, actions=ROOM_FOR_MANY, baseline="list-48-wide")),
+    ("grid-48-wide", State(scenes=48, live=True, size="Small", actions=ROOM_FOR_MANY, pictures=48,
                            baseline="list-48-wide")),
     ("grid-48-wide-every-second-frame", State(scenes=48, live=True, size="Small", refresh="EverySecondFrame",
-                                              actions=ROOM_FOR_48, pictures=48, baseline="list-48-wide")),
+                                              actions=ROOM_FOR_MANY, pictures=48, baseline="list-48-wide")),
     ("grid-48-wide-10-per-second", State(scenes=48, live=True, size="Small", refresh="TenPerSecond",
-                                         actions=ROOM_FOR_48, pictures=48, baseline="list-48-wide")),
+                                         actions=ROOM_FOR_MANY, pictures=48, baseline="list-48-wide")),
     ("multiview-48", State(scenes=48, actions=("multiview",), baseline="list-48")),
+    ("grid-wide-automatic", State(live=True, refresh="Automatic", actions=("widen",), pictures=12,
+                                  baseline="list-wide")),
+    ("grid-48-wide-automatic", State(scenes=48, live=True, size="Small", refresh="Automatic", actions=ROOM_FOR_MANY,
+                                     pictures=48, baseline="list-48-wide")),
+    ("list-96-wide", State(scenes=96, actions=ROOM_FOR_MANY, baseline="list-96-wide")),
+    # Not all 96 fit on the screen: the tiles in view, partly or wholly.
+    ("grid-96-wide-automatic", State(scenes=96, live=True, size="Small", refresh="Automatic", actions=ROOM_FOR_MANY,
+                                     pictures=(60, 96), baseline="list-96-wide")),
 ])
+
+
+def draws_tiles(state):
+    """Whether the state's grid draws tiles while it is measured."""
+    return STATES[state].pictures != 0
+
+
+def hides_grid(state):
+    """Whether the state's grid is hidden from the user once it has been seen drawing."""
+    s = STATES[state]
+    return s.live and s.mode == ALL_SCENES and any(a in HIDING for a in s.actions)
+
+
+def required_figures(state):
+    """Every figure a run of `state` gives; one it lacks fails the benchmark."""
+    figures = list(FIGURES)
+    if draws_tiles(state):
+        figures += TILE_FIGURES
+    if hides_grid(state):
+        figures += HIDDEN_FIGURES
+    return figures
 
 
 class StateMissed(Exception):
@@ -140,13 +177,11 @@ class Bench:
         s = STATES[state]
         scenes = scene_set(s.scenes)
         self.colours = dict(scenes)
-        user = {"Vantelo": {}}
+        user = {"Vantelo": {"ThumbnailRefresh": s.refresh}}
         if s.live:
             user["Vantelo"]["LivePreview"] = "true"
         if s.size:
             user["Vantelo"]["TileSize"] = s.size
-        if s.refresh:
-            user["Vantelo"]["ThumbnailRefresh"] = s.refresh
         if "multiview" in s.actions and s.scenes > 12:
             user["BasicWindow"] = {"MultiviewLayout": MULTIVIEW_25_SCENES}
         self.config = ObsConfig(self.root, scenes, {name for name, _ in scenes})
@@ -162,7 +197,15 @@ class Bench:
             json.dump(collection, f, indent=1)
 
     def set_up(self, host, state):
+        """Does the state's actions; before one that hides the grid, waits
+        until the grid draws, so that its 0 pictures afterwards are its
+        hiding's. Returns the figures of the set-up."""
+        figures = {}
         for action in STATES[state].actions:
+            if action in HIDING and hides_grid(state):
+                drawn = wait_until(lambda: host.process.offscreen_census(), timeout=20)
+                self.check(drawn > 0, "the grid draws before it is hidden", "%d pictures" % drawn)
+                figures["pictures_before_hiding"] = drawn
             if action == "studio":
                 host.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
                 preview = scene_set(STATES[state].scenes)[PREVIEW_INDEX][0]
@@ -174,6 +217,7 @@ class Bench:
                 self.wait_multiview()
             else:
                 self.screen_action(host, state, action)
+        return figures
 
     def census(self, host):
         live, rendering = host.process.display_census()
@@ -191,25 +235,39 @@ class Bench:
             return False
         if s.shows is None:
             return True
-        wanted = host.ws.program() if s.shows == "program" else scene_set(s.scenes)[s.shows][0]
-        return self.leftmost_scene() == wanted
+        return self.panel_scene(host) == self.shown_scene(host, state)
 
-    def leftmost_scene(self):
-        """The scene of the leftmost picture on screen: the panel's, in the Scenes dock."""
+    def shown_scene(self, host, state):
+        """The scene the state's single preview should show."""
+        s = STATES[state]
+        return host.ws.program() if s.shows == "program" else scene_set(s.scenes)[s.shows][0]
+
+    def panel_scene(self, host):
+        """The scene of the largest picture in the panel's part of the screen,
+        or None. The Scenes dock is left of the host's own pictures: the
+        largest picture of the program scene and, in studio mode, of the
+        preview scene. A panel that shows nothing leaves its part without a
+        picture, whatever the host shows."""
         step = 3
-        picture = self.desktop.shot()
-        regions = picture.regions_of(self.colours.values(), step=step)
-        found = [(left, name) for name, colour in self.colours.items()
-                 for left, top, right, bottom in regions[tuple(colour)]
-                 if right - left + step >= 40 and bottom - top + step >= 12]
-        return min(found)[1] if found else None
+        regions = self.desktop.shot().regions_of(self.colours.values(), step=step)
+        area = lambda b: (b[2] - b[0]) * (b[3] - b[1])  # noqa: E731
+        order, program, preview = host.ws.scenes()
+        host_scenes = {name for name in (program, preview) if name}
+        host_pictures = [max(regions[tuple(self.colours[name])], key=area, default=None) for name in host_scenes]
+        if not host_pictures or None in host_pictures:
+            return None
+        edge = min(b[0] for b in host_pictures)
+        found = [(area(b), name) for name, colour in self.colours.items() for b in regions[tuple(colour)]
+                 if b[2] < edge and b[2] - b[0] + step >= 40 and b[3] - b[1] + step >= 12]
+        return max(found)[1] if found else None
 
     def measure_one(self, state, round_number):
         """One run of a state. OBS Studio 32.2 itself sometimes ends at exit
         before it writes its profiler's summary (the real-OBS test's
         HOST_LEFTOVERS), and a set-up by input can miss; such a run is made
         again, up to three times. A state missed three times ends in the
-        results without figures, and the benchmark fails."""
+        results without figures, and the benchmark fails; so does a run
+        without another figure its state gives, and an unclean exit."""
         for attempt in range(3):
             try:
                 result = self.measure_once(state, round_number, attempt)
@@ -218,7 +276,7 @@ class Bench:
                 print("note: %s, round %d: %s; run again" % (state, round_number, e), flush=True)
                 result = {"state": state, "round": round_number, "missed": str(e)}
                 continue
-            if all(result.get(key) is not None for key in FIGURES):
+            if "unclean_exit" in result or all(result.get(key) is not None for key in FIGURES):
                 break
             print("note: %s, round %d: the host wrote no profiler summary at exit; run again" % (state, round_number),
                   flush=True)
@@ -228,54 +286,71 @@ class Bench:
         print("--- %s, round %d" % (state, round_number), flush=True)
         self.write_state(state)
         host = self.start("%s-%d-%d" % (state, round_number, attempt))
+        unclean = None
         try:
-            self.set_up(host, state)
+            set_up = self.set_up(host, state)
             time.sleep(self.args.settle)
             if not wait_until(lambda: self.in_state(host, state), timeout=20):
                 self.desktop.shot("%s-%d-missed" % (state, round_number))
-                raise StateMissed("%s: the panel draws %s (displays, pictures), the leftmost picture is %s"
-                                  % (state, self.census(host), self.leftmost_scene()))
+                shown = ", the panel's part of the screen shows %s" % self.panel_scene(host) \
+                    if STATES[state].shows is not None else ""
+                raise StateMissed("%s: the panel draws %s (displays, pictures)%s" % (state, self.census(host), shown))
             self.desktop.shot("%s-%d" % (state, round_number))
             rendering, pictures = self.census(host)
-            stats, cpu = self.sample(host)
+            stats, cpu = self.sample(host, state)
             # After the span: the changes would be measured with it.
-            if STATES[state].live and STATES[state].mode == ALL_SCENES and not STATES[state].x11_only:
+            if draws_tiles(state):
                 stats.update(self.change_delays(host))
         finally:
-            log = self.stop(host)
+            log, unclean = self.stop(host)
             # Beside the run's screenshot: the host's log, with its profiler's whole summary.
             with open(os.path.join(self.args.out, "%s-%d.log" % (state, round_number)), "w") as f:
                 f.write(log)
         result = {"state": state, "baseline": STATES[state].baseline, "round": round_number,
-                  "panel_rendering": rendering, "panel_pictures": pictures, **stats, "cpu_percent": cpu,
-                  **profiler_figures(log)}
+                  "server": "wayland" if self.args.wayland else "x11", "panel_rendering": rendering,
+                  "panel_pictures": pictures, **set_up, **stats, "cpu_percent": cpu, **profiler_figures(log)}
+        if unclean:
+            result["unclean_exit"] = unclean
         print("    " + json.dumps(result), flush=True)
         return result
 
-    def sample(self, host):
+    def sample(self, host, state):
         """GetStats every two seconds over the measuring span, and the CPU
         time of the host and of the display server over the same span: what
-        the host's interface hands the server to show costs the machine too."""
+        the host's interface hands the server to show costs the machine too.
+        Where the grid draws tiles, the preload library's figures of each
+        whole second are read four times a second: the fewest drawings of one
+        tile, the module's passes, and the most drawings a tile missed of the
+        passes (0: every tile at every pass)."""
         pid = host.process.process.pid
         server = self.server_pid()
         first = host.ws.call("GetStats")
         cpu_start, wall_start = process_cpu_seconds(pid), time.monotonic()
         server_start = process_cpu_seconds(server)
-        frame_times = []
+        frame_times, seconds = [], []
         deadline = wall_start + self.args.seconds
+        next_stats = wall_start + 2
         while time.monotonic() < deadline:
-            time.sleep(2)
-            frame_times.append(host.ws.call("GetStats")["averageFrameRenderTime"])
+            time.sleep(0.25)
+            if draws_tiles(state):
+                seconds.append(drawings(host.process.census()))
+            if time.monotonic() >= next_stats:
+                frame_times.append(host.ws.call("GetStats")["averageFrameRenderTime"])
+                next_stats += 2
         last = host.ws.call("GetStats")
         span = time.monotonic() - wall_start
         cpu = 100.0 * (process_cpu_seconds(pid) - cpu_start) / span
         frames = last["renderTotalFrames"] - first["renderTotalFrames"]
         skipped = last["renderSkippedFrames"] - first["renderSkippedFrames"]
-        return {
+        figures = {
             "stats_frame_ms": statistics.median(frame_times),
             "stats_skipped_percent": 100.0 * skipped / frames if frames else None,
             "server_cpu_percent": 100.0 * (process_cpu_seconds(server) - server_start) / span,
-        }, cpu
+        }
+        if draws_tiles(state):
+            figures["frames_per_second"] = frames / span
+            figures.update(drawing_figures(seconds))
+        return figures, cpu
 
     def change_delays(self, host):
         """How long a change of the program scene takes to show in its tile and
@@ -293,6 +368,7 @@ class Bench:
         preview = max(before, key=area)
         tiles = [b for b in before if b[2] < preview[0]]
         if not tiles:
+            print("note: no tile of the program scene is in view", flush=True)
             return {"tile_change_ms": None, "host_preview_change_ms": None}
         names = ("tile", "preview")
         points = (centre(max(tiles, key=area)), centre(preview))
@@ -317,13 +393,21 @@ class Bench:
 
     def stop(self, host):
         """Quits the host as SIGINT does (its own clean exit, which writes the
-        profiler's summary) and returns its log."""
+        profiler's summary); returns its log, and what was unclean about its
+        exit or None."""
         host.ws.close()
         process = host.process
         os.kill(process.process.pid, signal.SIGINT)
-        if process.wait_exit(60) is None:
-            process.kill()
-        return process.log_text()
+        unclean = None
+        try:
+            if process.wait_exit(60) is None:
+                process.kill()
+                unclean = "the host did not quit within 60 s"
+        except UncleanExit as e:
+            unclean = str(e)
+        if unclean:
+            print("note: %s" % unclean, flush=True)
+        return process.log_text(), unclean
 
 
 class X11Bench(Bench, RealObsTest):
@@ -419,10 +503,41 @@ class WaylandBench(Bench, WaylandTest):
             self.toggle_dock("Scenes" if action == "close-dock" else "Sources")
 
 
-# The figures every run gives (a run whose panel draws tiles also gives
-# "render_tiles_median_ms", the panel's own work in the host's profiler).
+# The figures every run gives.
 FIGURES = ("graphics_median_ms", "graphics_p99_ms", "within_budget_percent", "render_displays_median_ms",
            "stats_frame_ms", "stats_skipped_percent", "cpu_percent", "server_cpu_percent")
+# Those of a run whose grid draws tiles: the panel's own work in the host's
+# profiler, how often each tile was drawn, and how soon a change shows.
+TILE_FIGURES = ("render_tiles_median_ms", "read_tiles_median_ms", "frames_per_second", "tile_redraws_per_second",
+                "sheet_passes_per_second", "tile_passes_missed", "tile_change_ms", "host_preview_change_ms")
+# Those of a run whose grid is hidden once seen drawing: the pictures it drew
+# before, and its drawing then in the host's profiler.
+HIDDEN_FIGURES = ("pictures_before_hiding", "render_tiles_median_ms")
+
+DRAWINGS = re.compile(r"passes (\d+) fewest (\d+)")
+
+
+def drawings(census):
+    """(passes, fewest) of the census line's last whole second, or None."""
+    m = DRAWINGS.search(census)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def drawing_figures(seconds):
+    """The worst of the span's seconds, from drawings() read over it: the
+    fewest drawings of one tile in a second, the fewest passes, and the most
+    drawings a tile missed of its second's passes; and the readings. None
+    where the census gave none."""
+    read = [d for d in seconds if d is not None]
+    if not read or len(read) < len(seconds):
+        return {"tile_redraws_per_second": None, "sheet_passes_per_second": None, "tile_passes_missed": None}
+    return {
+        "tile_redraws_per_second": min(fewest for passes, fewest in read),
+        "sheet_passes_per_second": min(passes for passes, fewest in read),
+        "tile_passes_missed": max(passes - fewest for passes, fewest in read),
+        # Each reading as read, for a closer look: (passes, fewest).
+        "drawings_read": read,
+    }
 
 
 def process_cpu_seconds(pid):
@@ -433,7 +548,8 @@ def process_cpu_seconds(pid):
 
 PROFILER_LINE = re.compile(
     # The host writes a no-break space before each "ms".
-    r"(?P<name>obs_graphics_thread|render_displays|vantelo_render_tiles)(?:\([^)]*\))?: min=(?P<min>[\d.]+)\s*ms, "
+    r"(?P<name>obs_graphics_thread|render_displays|vantelo_render_tiles|vantelo_read_tiles)(?:\([^)]*\))?: "
+    r"min=(?P<min>[\d.]+)\s*ms, "
     r"median=(?P<median>[\d.]+)\s*ms, max=(?P<max>[\d.]+)\s*ms, 99th percentile=(?P<p99>[\d.]+)\s*ms"
     r"(?:, (?P<below>[\d.]+)% below)?"
 )
@@ -442,7 +558,8 @@ PROFILER_LINE = re.compile(
 def profiler_figures(log):
     """The host's profiler summary at exit: the graphics thread's median, 99th
     percentile and share of frames within its budget, and the medians of
-    render_displays and of the panel's own tile drawing."""
+    render_displays and of the panel's own work: its drawing of the tiles, and
+    its staging and reading back."""
     figures = {}
     for m in PROFILER_LINE.finditer(log):
         if m.group("name") == "obs_graphics_thread" and "graphics_median_ms" not in figures:
@@ -454,6 +571,8 @@ def profiler_figures(log):
             figures["render_displays_median_ms"] = float(m.group("median"))
         elif m.group("name") == "vantelo_render_tiles" and "render_tiles_median_ms" not in figures:
             figures["render_tiles_median_ms"] = float(m.group("median"))
+        elif m.group("name") == "vantelo_read_tiles" and "read_tiles_median_ms" not in figures:
+            figures["read_tiles_median_ms"] = float(m.group("median"))
     return figures
 
 
@@ -475,6 +594,8 @@ def main():
     ready = prepare(args)
     if ready is not None:
         return ready
+    # Other real-host runs may go on at the same time in the same root.
+    private_runtime_folders(args.root)
     bench = (WaylandBench if args.wayland else X11Bench)(args)
     status = bench.run()
     if status == 77:
@@ -482,12 +603,18 @@ def main():
     with open(os.path.join(args.out, "results.json"), "w") as f:
         json.dump(bench.results, f, indent=1)
     print("real-OBS bench: results in %s" % os.path.join(args.out, "results.json"))
-    # Every run must have given every figure: a host whose log format or stats
-    # changed would otherwise leave an empty table.
-    incomplete = [r for r in bench.results if any(r.get(key) is None for key in FIGURES)]
-    for r in incomplete:
-        print("real-OBS bench: incomplete figures for %s, round %d: %s" % (r["state"], r["round"], r))
-    return 1 if incomplete or len(bench.results) != args.runs * len(bench.states()) else 0
+    # Every run must have given every figure of its state: a host whose log
+    # format or stats changed, or a tile that never showed a change, would
+    # otherwise leave a goal out of the report.
+    failed = 0
+    for r in bench.results:
+        missing = [key for key in required_figures(r["state"]) if r.get(key) is None]
+        for what, fault in (("missed", r.get("missed")), ("missing figures", ", ".join(missing)),
+                            ("unclean exit", r.get("unclean_exit"))):
+            if fault:
+                print("real-OBS bench: %s, round %d: %s: %s" % (r["state"], r["round"], what, fault))
+                failed += 1
+    return 1 if failed or len(bench.results) != args.runs * len(bench.states()) else 0
 
 
 if __name__ == "__main__":

@@ -14,8 +14,13 @@
  * each counted once, so a picture drawn at ten a second counts as well as one
  * drawn every frame; none are left when the module frees its texture renders,
  * as it does when it has nothing to draw. "early" counts the module's displays
- * made before the host had made one of its own. Every call is passed on to
- * libobs unchanged.
+ * made before the host had made one of its own. "passes" and "fewest" are of
+ * the last whole second of the clock: how many times the module drew into its
+ * texture renders, and how many times the picture drawn least often was drawn
+ * (0 when one of the last two seconds' pictures was not drawn at all). Every
+ * call is passed on to libobs unchanged.
+ *
+ *     live 0 enabled 0 pictures 48 early 0 passes 30 fewest 10
  */
 #define _GNU_SOURCE
 #include "preload.h"
@@ -34,6 +39,9 @@
 #define MAX_PICTURES 4096
 /* How long a picture counts after it was drawn. */
 #define PICTURE_SPAN_NS 500000000ull
+/* How long a picture is remembered after it was drawn, for the drawings of each second. */
+#define REMEMBERED_NS 2000000000ull
+#define SECOND_NS     1000000000ull
 
 /* Displays change on the UI thread, texture renders in the graphics thread. */
 static pthread_mutex_t census_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -45,9 +53,17 @@ static size_t module_texture_count;
 struct picture {
 	const void *drawn; /* the source, or &module_textures for the program output */
 	uint64_t time;
+	uint32_t this_second; /* drawings in `current_second` */
 };
+/* Every picture drawn in the last REMEMBERED_NS; those of the last PICTURE_SPAN_NS are counted. */
 static struct picture pictures[MAX_PICTURES];
 static size_t picture_count;
+static size_t counted_pictures;
+/* The second of the clock that the drawings are counted in, and the figures of the one before. */
+static uint64_t current_second;
+static uint32_t passes_this_second;
+static uint32_t passes_last_second;
+static uint32_t fewest_last_second;
 /* Graphics thread only: between gs_texrender_begin and gs_texrender_end on one of the module's. */
 static bool drawing_module_texture;
 /* How many of the module's displays were made while the host had made none of its own. */
@@ -82,8 +98,8 @@ static void write_census(void)
 	FILE *file = fopen(temporary, "w");
 	if (!file)
 		return;
-	fprintf(file, "live %zu enabled %zu pictures %zu early %zu\n", module_display_count, enabled, picture_count,
-		module_displays_early);
+	fprintf(file, "live %zu enabled %zu pictures %zu early %zu passes %u fewest %u\n", module_display_count,
+		enabled, counted_pictures, module_displays_early, passes_last_second, fewest_last_second);
 	fclose(file);
 	rename(temporary, path);
 }
@@ -172,7 +188,7 @@ void gs_texrender_destroy(gs_texrender_t *texrender)
 		if (module_textures[i] == texrender) {
 			module_textures[i] = module_textures[--module_texture_count];
 			if (module_texture_count == 0)
-				picture_count = 0;
+				picture_count = counted_pictures = 0;
 			write_census();
 			break;
 		}
@@ -201,7 +217,30 @@ bool gs_texrender_begin(gs_texrender_t *texrender, uint32_t cx, uint32_t cy)
 	return begun;
 }
 
-/* Forgets the pictures not drawn in the last span; writes the census when their number changed. */
+/* With census_mutex held: at the first drawing in a new second of the clock,
+ * takes the figures of the second before (none when a second passed without
+ * drawings) and returns true. */
+static bool start_second(uint64_t now)
+{
+	const uint64_t second = now / SECOND_NS;
+	if (second == current_second)
+		return false;
+	uint32_t fewest = UINT32_MAX;
+	for (size_t i = 0; i < picture_count; i++) {
+		if (pictures[i].this_second < fewest)
+			fewest = pictures[i].this_second;
+		pictures[i].this_second = 0;
+	}
+	const bool next_second = second == current_second + 1;
+	passes_last_second = next_second ? passes_this_second : 0;
+	fewest_last_second = next_second && fewest != UINT32_MAX ? fewest : 0;
+	passes_this_second = 0;
+	current_second = second;
+	return true;
+}
+
+/* Forgets the pictures not drawn lately; writes the census when the number
+ * counted changed, or a second's figures did. */
 void gs_texrender_end(gs_texrender_t *texrender)
 {
 	static void (*next)(gs_texrender_t *);
@@ -212,13 +251,19 @@ void gs_texrender_end(gs_texrender_t *texrender)
 	if (drawing_module_texture) {
 		drawing_module_texture = false;
 		const uint64_t now = os_gettime_ns();
-		const size_t before = picture_count;
+		const bool new_second = start_second(now);
+		passes_this_second++;
+		const size_t before = counted_pictures;
 		size_t kept = 0;
-		for (size_t i = 0; i < picture_count; i++)
-			if (now - pictures[i].time <= PICTURE_SPAN_NS)
+		counted_pictures = 0;
+		for (size_t i = 0; i < picture_count; i++) {
+			if (now - pictures[i].time <= REMEMBERED_NS)
 				pictures[kept++] = pictures[i];
+			if (now - pictures[i].time <= PICTURE_SPAN_NS)
+				counted_pictures++;
+		}
 		picture_count = kept;
-		if (picture_count != before || pictures_added)
+		if (counted_pictures != before || pictures_added || new_second)
 			write_census();
 		pictures_added = false;
 	}
@@ -232,15 +277,18 @@ static void note_picture(const void *drawn, const void *caller)
 		return;
 	pthread_mutex_lock(&census_mutex);
 	const uint64_t now = os_gettime_ns();
+	if (start_second(now))
+		write_census();
 	bool found = false;
 	for (size_t i = 0; i < picture_count && !found; i++) {
 		if (pictures[i].drawn == drawn) {
 			pictures[i].time = now;
+			pictures[i].this_second++;
 			found = true;
 		}
 	}
 	if (!found && picture_count < MAX_PICTURES) {
-		pictures[picture_count++] = (struct picture){drawn, now};
+		pictures[picture_count++] = (struct picture){drawn, now, 1};
 		pictures_added = true;
 	}
 	pthread_mutex_unlock(&census_mutex);

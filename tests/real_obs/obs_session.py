@@ -197,6 +197,25 @@ def private_mount_namespace():
     return None
 
 
+# The root's folders that a Wayland session's compositor and clients meet in,
+# and that a new session empties.
+RUNTIME_FOLDERS = ["/tmp/vantelo-wayland", "/tmp/vantelo-xdg"]
+
+
+def private_runtime_folders(root):
+    """An empty tmpfs on each of the root's runtime folders, seen by this
+    process and what it starts only (a mount namespace of its own, undone by
+    the kernel when the run ends), so that runs side by side do not empty each
+    other's. Where mounting is not permitted the run shares them, and says so."""
+    refused = private_mount_namespace()
+    for folder in [] if refused else RUNTIME_FOLDERS:
+        os.makedirs(root + folder, exist_ok=True)
+        made = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=700", "tmpfs", root + folder], capture_output=True)
+        refused = refused or (made.returncode and made.stderr.decode(errors="replace").strip())
+    if refused:
+        print("note: the runtime folders are shared with other runs (%s)" % refused, flush=True)
+
+
 class ObsRoot:
     """The cached root, with /proc, /dev, /sys, the X socket folder and a
     home folder of this run mounted into it while the run lasts, inside a
