@@ -219,15 +219,19 @@ class Bench:
                 self.screen_action(host, state, action)
         return figures
 
-    def census(self, host):
+    def census(self, host, state=None):
+        """The panel's displays that render, and its pictures drawn off screen:
+        at Automatic those drawn in the last seconds, as each frame draws only
+        what its budget holds."""
         live, rendering = host.process.display_census()
-        return rendering, host.process.offscreen_census()
+        seen = state is not None and STATES[state].refresh == "Automatic"
+        return rendering, host.process.offscreen_census(seen=seen)
 
     def in_state(self, host, state):
         """Whether the panel draws what the state names: no display or one, and
         as many tiles off screen as are in view; a single preview shows its scene."""
         s = STATES[state]
-        rendering, pictures = self.census(host)
+        rendering, pictures = self.census(host, state)
         if rendering != (1 if s.shows is not None else 0):
             return False
         low, high = s.pictures if isinstance(s.pictures, tuple) else (s.pictures, s.pictures)
@@ -294,9 +298,10 @@ class Bench:
                 self.desktop.shot("%s-%d-missed" % (state, round_number))
                 shown = ", the panel's part of the screen shows %s" % self.panel_scene(host) \
                     if STATES[state].shows is not None else ""
-                raise StateMissed("%s: the panel draws %s (displays, pictures)%s" % (state, self.census(host), shown))
+                raise StateMissed("%s: the panel draws %s (displays, pictures)%s"
+                                  % (state, self.census(host, state), shown))
             self.desktop.shot("%s-%d" % (state, round_number))
-            rendering, pictures = self.census(host)
+            rendering, pictures = self.census(host, state)
             stats, cpu = self.sample(host, state)
             # After the span: the changes would be measured with it.
             if draws_tiles(state):

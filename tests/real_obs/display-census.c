@@ -17,10 +17,12 @@
  * made before the host had made one of its own. "passes" and "fewest" are of
  * the last whole second of the clock: how many times the module drew into its
  * texture renders, and how many times the picture drawn least often was drawn
- * (0 when one of the last two seconds' pictures was not drawn at all). Every
- * call is passed on to libobs unchanged.
+ * (0 when one of the last two seconds' pictures was not drawn at all). "seen"
+ * counts the pictures drawn in the last four seconds, each once, for a rate at
+ * which each frame draws only a share of them. Every call is passed on to
+ * libobs unchanged.
  *
- *     live 0 enabled 0 pictures 48 early 0 passes 30 fewest 10
+ *     live 0 enabled 0 pictures 48 early 0 passes 30 fewest 10 seen 48
  */
 #define _GNU_SOURCE
 #include "preload.h"
@@ -41,7 +43,11 @@
 #define PICTURE_SPAN_NS 500000000ull
 /* How long a picture is remembered after it was drawn, for the drawings of each second. */
 #define REMEMBERED_NS 2000000000ull
-#define SECOND_NS     1000000000ull
+/* How long a picture counts as seen: at Automatic refresh a frame draws what
+ * its budget holds, at least one picture, so 70 tiles at 30 fps take up to
+ * 2.3 s to be drawn each once. */
+#define SEEN_SPAN_NS 4000000000ull
+#define SECOND_NS    1000000000ull
 
 /* Displays change on the UI thread, texture renders in the graphics thread. */
 static pthread_mutex_t census_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -59,6 +65,7 @@ struct picture {
 static struct picture pictures[MAX_PICTURES];
 static size_t picture_count;
 static size_t counted_pictures;
+static size_t seen_pictures; /* of the last SEEN_SPAN_NS */
 /* The second of the clock that the drawings are counted in, and the figures of the one before. */
 static uint64_t current_second;
 static uint32_t passes_this_second;
@@ -98,8 +105,9 @@ static void write_census(void)
 	FILE *file = fopen(temporary, "w");
 	if (!file)
 		return;
-	fprintf(file, "live %zu enabled %zu pictures %zu early %zu passes %u fewest %u\n", module_display_count,
-		enabled, counted_pictures, module_displays_early, passes_last_second, fewest_last_second);
+	fprintf(file, "live %zu enabled %zu pictures %zu early %zu passes %u fewest %u seen %zu\n",
+		module_display_count, enabled, counted_pictures, module_displays_early, passes_last_second,
+		fewest_last_second, seen_pictures);
 	fclose(file);
 	rename(temporary, path);
 }
@@ -227,7 +235,7 @@ static bool start_second(uint64_t now)
 		return false;
 	uint32_t fewest = UINT32_MAX;
 	for (size_t i = 0; i < picture_count; i++) {
-		if (pictures[i].this_second < fewest)
+		if (now - pictures[i].time <= REMEMBERED_NS && pictures[i].this_second < fewest)
 			fewest = pictures[i].this_second;
 		pictures[i].this_second = 0;
 	}
@@ -254,16 +262,17 @@ void gs_texrender_end(gs_texrender_t *texrender)
 		const bool new_second = start_second(now);
 		passes_this_second++;
 		const size_t before = counted_pictures;
+		const size_t seen_before = seen_pictures;
 		size_t kept = 0;
 		counted_pictures = 0;
 		for (size_t i = 0; i < picture_count; i++) {
-			if (now - pictures[i].time <= REMEMBERED_NS)
+			if (now - pictures[i].time <= SEEN_SPAN_NS)
 				pictures[kept++] = pictures[i];
 			if (now - pictures[i].time <= PICTURE_SPAN_NS)
 				counted_pictures++;
 		}
-		picture_count = kept;
-		if (counted_pictures != before || pictures_added || new_second)
+		picture_count = seen_pictures = kept;
+		if (counted_pictures != before || seen_pictures != seen_before || pictures_added || new_second)
 			write_census();
 		pictures_added = false;
 	}
@@ -316,7 +325,8 @@ obs_display_t *obs_display_create(const struct gs_init_data *graphics_data, uint
 {
 	static obs_display_t *(*next)(const struct gs_init_data *, uint32_t);
 	if (!next)
-		next = (obs_display_t * (*)(const struct gs_init_data *, uint32_t)) preload_next_symbol("obs_display_create");
+		next = (obs_display_t * (*)(const struct gs_init_data *, uint32_t))
+			preload_next_symbol("obs_display_create");
 	obs_display_t *display = next(graphics_data, background_color);
 	pthread_mutex_lock(&census_mutex);
 	if (display) {

@@ -493,10 +493,11 @@ class ObsProcess:
         m = re.search(r"early (\d+)", self.census())
         return int(m.group(1)) if m else 0
 
-    def offscreen_census(self):
+    def offscreen_census(self, seen=False):
         """The pictures the module draws off screen, each scene counted once,
-        as the preload library counted them."""
-        m = re.search(r"pictures (\d+)", self.census())
+        as the preload library counted them: those of the last half second,
+        or with `seen` of the last four, as a share-a-frame rate draws them."""
+        m = re.search(r"seen (\d+)" if seen else r"pictures (\d+)", self.census())
         return int(m.group(1)) if m else 0
 
     def wait_log(self, pattern, timeout=90):
