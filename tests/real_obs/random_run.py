@@ -2,12 +2,19 @@
 """A seeded random run of the real vantelo.so in the real OBS Studio, under X11
 or as a Wayland client: through the host's websocket plug-in, scenes are added,
 removed and renamed, program and preview switched, studio mode toggled, scene
-collections switched and created, while the panel's mode and fixed scene are
-changed by input as a user changes them. After every step the panel must match
-the host: one tile per scene in the host's order with the marks on the right
-tiles, or the single preview on the right scene, and no more of the panel's
-displays rendering than it shows. At the end the host must exit cleanly, the
-mode and fixed scene saved as last chosen, and nothing be left behind.
+collections switched and created, while the panel's mode, fixed scene, tile
+size, thumbnail refresh and filter are changed by input as a user changes them.
+After every step the panel must match the host: one tile per scene in the
+host's order (only the scenes the filter matches while it is open) with the
+marks on the right tiles, at the tile size last chosen, or the single preview
+on the right scene, and no more of the panel's displays rendering than it
+shows. At the end the host must exit cleanly, the mode and fixed scene saved as
+last chosen, and nothing be left behind.
+
+With --host-only the module is installed but its view is never turned on, and
+only the host's own steps are taken: the same run of the host's list alone, to
+compare the host's memory with. Through every run the host's resident memory
+is sampled into memory.csv in the artefacts folder.
 
 Scene order cannot be changed through the websocket plug-in, so the run does
 not reorder scenes; order changes come from additions and removals.
@@ -19,20 +26,23 @@ panel, and with --restart the run goes on with the host started again.
 Exit status as real_obs_test.py's: 0, 1, or 77 with "SKIP real OBS: ..."."""
 
 import collections
+import configparser
 import glob
 import json
 import os
 import random
 import signal
 import sys
+import threading
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, host_arguments, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, host_arguments, prepare, private_runtime_folders  # noqa: E402
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
                            ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
+from wayland_session import CONTROL  # noqa: E402
 from wayland_test import WaylandTest  # noqa: E402
 
 # Colours far enough apart to be told from each other on screen.
@@ -47,7 +57,23 @@ MAX_COLLECTIONS = 3
 WEIGHTS = {
     "add": 6, "remove": 5, "rename": 4, "reorder": 4, "program": 6, "preview": 4, "studio": 3,
     "switch collection": 2, "create collection": 1, "mode": 5, "fixed scene": 2,
+    "tile size": 3, "refresh": 2, "filter": 3,
 }
+# The steps of the host's own, without the panel (--host-only).
+HOST_STEPS = {"add", "remove", "rename", "reorder", "program", "preview", "studio", "switch collection",
+              "create collection"}
+TILE_SIZES = ["Small", "Medium", "Large"]
+# The thumbnail refresh menu's entries as stored, by the Up presses that reach
+# them from its first entry (Up from the first goes round to the last). A menu
+# whose first entry is Automatic reaches it with four; without it four come
+# round to Ten per Second again.
+REFRESH_BY_UPS = {1: "TenPerSecond", 2: "EverySecondFrame", 3: "EveryFrame"}
+# Words for new scenes' names, so that a few letters typed into the filter
+# match some of the scenes, not all.
+NAME_WORDS = ["Fox", "Kilo", "Lima", "Echo", "Golf", "Hotel", "India", "Mike", "Oscar", "Romeo", "Sierra", "Tango",
+              "Victor", "Zulu"]
+BTN_RIGHT = 0x111  # the right mouse button's code under Wayland
+MEMORY_EVERY = 10  # seconds between two samples of the host's resident memory
 # The host's own faults, by what it prints: each ends it or leaves it waiting
 # on a dialog, with or without the module (RELIABILITY.md).
 HOST_FAULTS = {
@@ -64,6 +90,56 @@ class HostEnded(Exception):
     """The host printed a fault of its own while the run waited on it."""
 
 
+def resident_kib(pid):
+    """VmRSS of process `pid` in KiB, or None once it has ended."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return next((int(l.split()[1]) for l in f if l.startswith("VmRSS:")), None)
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+class MemorySampler:
+    """The host's resident memory every MEMORY_EVERY seconds, from its start
+    to its exit, into a CSV file: seconds since the run began, which start of
+    the host, steps done, VmRSS in KiB. The host is the process that the
+    chroot started: chroot, env and sh each exec the next, so it keeps the pid."""
+
+    def __init__(self, path, run):
+        self.path = path
+        self.run = run
+        self.began = time.monotonic()
+        self.stop = threading.Event()
+        self.thread = None
+
+    def start(self):
+        with open(self.path, "w") as f:
+            f.write("seconds,start,step,vmrss_kib\n")
+        self.thread = threading.Thread(target=self.sample_until_stopped, daemon=True)
+        self.thread.start()
+
+    def sample_until_stopped(self):
+        while not self.stop.wait(MEMORY_EVERY):
+            self.sample()
+
+    def sample(self):
+        run = self.run
+        process = getattr(run, "process", None)
+        kib = resident_kib(process.process.pid) if process else None
+        if kib is None:
+            return
+        with open(self.path, "a") as f:
+            f.write("%.0f,%d,%d,%d\n" % (time.monotonic() - self.began, run.host_starts, run.steps, kib))
+
+    def finish(self):
+        self.stop.set()
+        if self.thread:
+            self.thread.join()
+
+
+# The root's runtime folders of the compositor and the host: a run of its own
+# on each, so that runs at the same time (another of this or any other test's)
+# neither find nor remove each other's sockets.
 def saved_collection(root, name):
     """The host's saved file of the scene collection called `name`, or None."""
     for path in glob.glob(root.config("basic", "scenes", "*.json")):
@@ -89,6 +165,10 @@ class Model:
         self.fixed = {}  # collection -> fixed scene name
         self.collections = [COLLECTION]
         self.collection = COLLECTION
+        # Per-user preferences: kept across collections and starts.
+        self.tile_size = "Medium"
+        self.refresh = None  # the module's default until one is chosen
+        self.filter = None  # the filter's text while it is open; never saved
         for name, colour in SCENES:
             self.colours[(COLLECTION, name)] = colour
 
@@ -107,6 +187,12 @@ class RandomRun:
         self.host_ends = collections.Counter()
         self.next_name = 1
         self.arrows = None  # the Scenes dock's move-up and move-down buttons
+        self.host_only = args.host_only
+        self.host_starts = 0
+        self.last_kind = None  # the kind of the step done last
+        self.tile_widths = {}  # tile size -> width of a tile's picture on screen, since the host's last start
+        self.fourth_refresh = None  # what four Up presses reach in the refresh menu, once seen
+        self.memory = MemorySampler(os.path.join(args.artifacts, "memory.csv"), self)
 
     # --- the host through its websocket ---------------------------------------
 
@@ -154,7 +240,7 @@ class RandomRun:
 
     def new_name(self):
         self.next_name += 1
-        return "Scene %d" % self.next_name
+        return "%s %d" % (self.random.choice(NAME_WORDS), self.next_name)
 
     def host_fault(self):
         """What the host printed of a fault of its own (HOST_FAULTS), or None."""
@@ -165,7 +251,13 @@ class RandomRun:
 
     def can(self, kind):
         m = self.model
+        if self.host_only and kind not in HOST_STEPS:
+            return False
         count = len(self.scenes())
+        grid = m.mode.get(m.collection, MODE_ALL) == MODE_ALL
+        if kind in ("tile size", "refresh") and grid:
+            # The panel's menu and the wheel need a tile to point at: the filter may match none.
+            grid = bool(self.expected()[1])
         return {
             "add": count < MAX_SCENES,
             "remove": count > 2,
@@ -174,6 +266,9 @@ class RandomRun:
             "create collection": len(m.collections) < MAX_COLLECTIONS,
             "fixed scene": m.mode.get(m.collection) == MODE_FIXED,
             "reorder": bool(self.arrows),
+            "tile size": grid,
+            "refresh": grid,
+            "filter": grid,
         }.get(kind, True)
 
     def step(self):
@@ -181,6 +276,7 @@ class RandomRun:
         kind = self.random.choices(kinds, [WEIGHTS[k] for k in kinds])[0]
         detail = getattr(self, "op_" + kind.replace(" ", "_"))()
         self.done[kind] += 1
+        self.last_kind = kind
         self.steps += 1
         print("step %d: %s %s" % (self.steps, kind, detail or ""), flush=True)
         self.check_panel("step %d (%s)" % (self.steps, kind))
@@ -197,6 +293,8 @@ class RandomRun:
         name = self.random.choice([s for s in self.scenes() if s != keep])
         self.ws.call("RemoveScene", sceneName=name)
         m.colours.pop((m.collection, name), None)
+        # The host's list follows a removal at its next turn.
+        wait_until(lambda: name not in self.scenes(), timeout=5)
         return name
 
     def op_rename(self):
@@ -205,6 +303,7 @@ class RandomRun:
         new = self.new_name()
         colour = self.colour(old)
         self.ws.call("SetSceneName", sceneName=old, newSceneName=new)
+        wait_until(lambda: new in self.scenes(), timeout=5)
         m.colours[(m.collection, new)] = colour
         m.colours.pop((m.collection, old), None)
         if m.fixed.get(m.collection) == old:
@@ -284,6 +383,7 @@ class RandomRun:
         if not wait_until(switched, timeout=30):
             raise RuntimeError("the host did not switch to the scene collection %s" % name)
         self.model.collection = name
+        self.model.filter = None  # another collection closes the filter
 
     def op_switch_collection(self):
         m = self.model
@@ -311,6 +411,7 @@ class RandomRun:
                                    if x != m.mode.get(m.collection)])
         self.user_choose_mode(mode)
         m.mode[m.collection] = mode
+        m.filter = None  # another display mode closes the filter
         self.fill_fixed_scene()
         return ["all scenes", "program", "preview", "fixed"][mode]
 
@@ -329,6 +430,98 @@ class RandomRun:
         self.model.fixed[self.model.collection] = order[index]
         return order[index]
 
+    def op_tile_size(self):
+        """Another tile size, from the panel's menu or with Ctrl + wheel over
+        the grid (one step away from the user is larger)."""
+        m = self.model
+        at = TILE_SIZES.index(m.tile_size)
+        if self.random.random() < 0.5:
+            size = self.random.choice([s for s in TILE_SIZES if s != m.tile_size])
+            how = "from the menu"
+            # The tile size is the menu's entry before its last; its submenu opens on Small.
+            self.user_choose_in_menu(["Up", "Up", "Right"] + ["Down"] * TILE_SIZES.index(size))
+        else:
+            larger = at == 0 or (at == 1 and self.random.random() < 0.5)
+            size = TILE_SIZES[at + (1 if larger else -1)]
+            how = "with Ctrl + wheel"
+            self.user_ctrl_wheel(larger, lambda: self.stored("TileSize") == size)
+        # What the module stored: a choice that did not reach it leaves the size as it was.
+        wait_until(lambda: self.stored("TileSize") == size, timeout=5)
+        m.tile_size = self.stored("TileSize") or m.tile_size
+        return "%s %s" % (size, how)
+
+    def op_refresh(self):
+        """Another thumbnail refresh from the panel's menu, its last entry."""
+        m = self.model
+
+        def changes(ups):
+            reached = REFRESH_BY_UPS.get(ups, self.fourth_refresh)
+            # Until seen, four presses reach Automatic or Ten per Second.
+            return reached != m.refresh if reached else m.refresh in ("EveryFrame", "EverySecondFrame")
+
+        ups = self.random.choice([n for n in (1, 2, 3, 4) if changes(n)])
+        self.user_choose_in_menu(["Up", "Right"] + ["Up"] * ups)
+        wait_until(lambda: self.stored("ThumbnailRefresh") not in (m.refresh, None), timeout=5)
+        stored = self.stored("ThumbnailRefresh")
+        want = REFRESH_BY_UPS.get(ups, self.fourth_refresh)
+        ok = stored == want if want else stored not in (m.refresh, "EveryFrame", "EverySecondFrame", None)
+        self.check(ok, "step %d: the thumbnail refresh chosen is stored" % (self.steps + 1),
+                   "stored %s after %d Up presses, before %s" % (stored, ups, m.refresh))
+        if ups == 4 and ok:
+            self.fourth_refresh = stored
+        m.refresh = stored
+        return stored
+
+    def op_filter(self):
+        """Opens the filter, by a click on a tile (which acts on it as any
+        click) and a few letters of a scene's name; or closes it: Ctrl+F takes
+        the keyboard into the field, from the grid too (a right-click on a
+        tile since has left it there), and Escape closes it."""
+        m = self.model
+        if m.filter is not None:
+            self.user_keys("ctrl+f", "Escape")
+            m.filter = None
+            if not wait_until(lambda: self.differs() is None, timeout=5):
+                self.shot("filter-stays-%d" % (self.steps + 1))
+                self.check(False, "step %d: Ctrl+F and Escape close the filter" % (self.steps + 1),
+                           "after a step '%s'; %s; screen in filter-stays-%d.png" % (
+                               self.last_kind, self.differs(), self.steps + 1))
+                self.faults += 1
+                # The keyboard into the grid by a click on a tile, and again: the run goes on.
+                tiles = self.whole_tiles(self.pictures(("grid", [])))
+                if tiles:
+                    x, y, w, h = tiles[0][:4]
+                    self.click(x + w // 2, y + h // 2)
+                    time.sleep(0.5)
+                self.user_keys("ctrl+f", "Escape")
+                return "closed, at the second try"
+            return "closed"
+        name = self.random.choice(self.scenes())
+        words = [w for w in "".join(c if c.isalpha() else " " for c in name).split() if len(w) >= 2]
+        word = self.random.choice(words).lower() if words else "e"
+        length = self.random.randint(1, min(3, len(word)))
+        start = self.random.randrange(len(word) - length + 1)
+        text = word[start:start + length]
+        tiles = self.whole_tiles(self.pictures(("grid", [])))
+        if not tiles:
+            return "no tile to click"
+        x, y, w, h = tiles[0][:4]
+        self.click(x + w // 2, y + h // 2)
+        time.sleep(0.5)
+        self.user_type(text)
+        m.filter = text
+        return "'%s'" % text
+
+    def stored(self, key):
+        """The value of `key` in the Vantelo section of the user's configuration, or None."""
+        parser = configparser.ConfigParser(interpolation=None, strict=False)
+        parser.optionxform = str
+        try:
+            parser.read(self.root.config("user.ini"))
+        except configparser.Error:
+            return None  # read while the host writes it
+        return parser.get("Vantelo", key, fallback=None)
+
     # --- what the panel must show --------------------------------------------
 
     def expected(self):
@@ -340,6 +533,8 @@ class RandomRun:
         if mode == MODE_ALL:
             tiles = []
             for s in scenes:
+                if m.filter is not None and m.filter.lower() not in s.lower():
+                    continue
                 mark = "program" if s == program else ("preview" if s == preview else None)
                 tiles.append((s, self.colour(s), mark))
             return ("grid", tiles)
@@ -350,17 +545,26 @@ class RandomRun:
             return ("single", scene, NO_SCENE)
         return ("single", scene, self.colour(scene))
 
+    @staticmethod
+    def whole_tiles(seen):
+        """The tiles' pictures of `seen` wholly in view: a picture cut by the
+        view's edge is lower than the others."""
+        tallest = max((t[3] for t in seen), default=0)
+        return [t for t in seen if t[3] >= tallest - 4]
+
     def shown(self, want):
         """None when the panel shows `want`, else what differs. Only what is
         in view may render: the single preview's display, or a picture drawn
-        off screen for each tile expected."""
+        off screen for each tile in view."""
+        if self.host_only:
+            return self.nothing_shown()
         single = want[0] == "single"
         enabled = self.process.display_census()[1]
         if enabled != (1 if single else 0):
             return "%d of the panel's displays render, want %d" % (enabled, 1 if single else 0)
         drawn = self.process.offscreen_census()
-        if drawn != (0 if single else len(want[1])):
-            return "%d of the tiles' pictures are drawn, want %d" % (drawn, 0 if single else len(want[1]))
+        if single and drawn:
+            return "%d of the tiles' pictures are drawn in a single-preview mode" % drawn
         seen = self.pictures(want)
         if want[0] == "single":
             if len(seen) != 1:
@@ -368,17 +572,54 @@ class RandomRun:
             colour = seen[0][4]
             ok = want[2] is None or near(colour, want[2])
             return None if ok else "colour %s, want %s (%s)" % (colour, want[2], want[1])
-        tiles = want[1]
-        if len(seen) != len(tiles):
-            return "%d of %d tiles wholly in view" % (len(seen), len(tiles))
+        return self.grid_shown(want[1], seen, drawn)
+
+    def grid_shown(self, tiles, seen, drawn):
+        """None when the tiles' pictures `seen` (whole or in part) and the
+        count of pictures `drawn` agree with the tiles wanted, in view from
+        some tile on: all of them at Small and Medium, at least one at
+        Large, where they may not all fit and the grid may be scrolled to
+        the tile the keyboard is on."""
+        whole = self.whole_tiles(seen)
+        columns = len({t[0] for t in whole})
+        fits = len(tiles) if self.model.tile_size != "Large" else min(len(tiles), 1)
+        if len(whole) < fits or len(whole) > len(tiles):
+            return "%d of %d tiles wholly in view at %s" % (len(whole), len(tiles), self.model.tile_size)
+        if not len(whole) <= drawn <= min(len(tiles), len(seen) + columns):
+            return "%d of the tiles' pictures are drawn, %d wholly and %d in part in view of %d" % (
+                drawn, len(whole), len(seen) - len(whole), len(tiles))
+        first = next((i for i, t in enumerate(tiles) if whole and t[1] is not None and near(whole[0][4], t[1])), 0)
         picture = self.picture
-        for (scene, colour, mark), tile in zip(tiles, seen):
+        for (scene, colour, mark), tile in zip(tiles[first:], whole):
             if colour is not None and not near(tile[4], colour):
                 return "tile of %s shows %s, want %s" % (scene, tile[4], colour)
             got = Panel.mark(None, picture, tile)
             if got != mark:
                 return "tile of %s is marked %s, want %s" % (scene, got, mark)
+        if len(tiles[first:]) < len(whole):
+            return "%d tiles in view from %s on, %d wanted" % (len(whole), tiles[first][0], len(tiles) - first)
+        return self.size_shown(whole)
+
+    def size_shown(self, whole):
+        """None when the tiles are as wide as at the tile size last chosen
+        (measured the first time it is seen since the host started), and
+        Small, Medium and Large are ever wider."""
+        if not whole:
+            return None
+        size, width = self.model.tile_size, whole[0][2]
+        known = self.tile_widths.setdefault(size, width)
+        if abs(known - width) > 6 or any(abs(t[2] - width) > 6 for t in whole):
+            return "tiles %s wide at %s, %d before" % ([t[2] for t in whole], size, known)
+        widths = [self.tile_widths[s] for s in TILE_SIZES if s in self.tile_widths]
+        if any(b <= a + 6 for a, b in zip(widths, widths[1:])):
+            return "tile widths %s by size are not ever wider" % self.tile_widths
         return None
+
+    def nothing_shown(self):
+        """With the view never on, none of the panel's pictures render."""
+        enabled, drawn = self.process.display_census()[1], self.process.offscreen_census()
+        return None if not enabled and not drawn else "%d displays and %d pictures of the panel render" % (
+            enabled, drawn)
 
     def differs(self):
         """What the panel shows that the host does not, or None. The host's
@@ -398,21 +639,37 @@ class RandomRun:
     # --- the run ---------------------------------------------------------------
 
     def run_steps(self, a):
+        self.memory.start()
+        try:
+            self.start()
+            self.locate_arrows()
+            self.check_panel("start")
+            deadline = time.monotonic() + a.duration
+            while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
+                began = time.monotonic()
+                try:
+                    self.step()
+                    # A load to compare with another run's: no quicker than it.
+                    time.sleep(max(0.0, a.step_seconds - (time.monotonic() - began)))
+                except (HostEnded, OSError) as e:
+                    # A closed or silent websocket (OSError) is the host's end too.
+                    if not self.host_ended(e) or not a.restart:
+                        return
+                    self.process.kill()
+                    self.start()
+                    self.resync()
+            self.finish()
+        finally:
+            self.memory.finish()
+
+    def start(self):
+        """Starts the host; the filter and the tiles' widths on screen do not
+        outlive it, the tile size and refresh (per-user preferences) do."""
+        self.host_starts += 1
+        self.model.filter = None
+        self.tile_widths = {}
         self.start_host()
-        self.locate_arrows()
-        self.check_panel("start")
-        deadline = time.monotonic() + a.duration
-        while time.monotonic() < deadline and (not a.steps or self.steps < a.steps):
-            try:
-                self.step()
-            except (HostEnded, OSError) as e:
-                # A closed or silent websocket (OSError) is the host's end too.
-                if not self.host_ended(e) or not a.restart:
-                    return
-                self.process.kill()
-                self.start_host()
-                self.resync()
-        self.finish()
+        self.memory.sample()
 
     def host_ended(self, error):
         """Counts the host's end; returns whether it was the host's own fault."""
@@ -448,12 +705,15 @@ class RandomRun:
     def finish(self):
         m = self.model
         status = self.quit_host()
+        print("random run: the host exited with status %s" % status, flush=True)
         left = leftovers(self.process.console())
         # The host alone keeps some colour inputs past its own cleanup (see
         # HOST_LEFTOVERS in real_obs_test.py), and then may crash at exit.
         host_own = bool(left) and all(" colour" in n for n in left)
         self.check(not left or host_own, "no source is left at exit but the host's own", "left %s" % sorted(left))
         self.check(status == 0 or host_own, "the host quits with status 0", "status %s" % status)
+        if self.host_only:
+            return
         saved = saved_collection(self.root, m.collection) or {}
         state = saved.get("modules", {}).get("vantelo", {})
         mode = m.mode.get(m.collection, MODE_ALL)
@@ -467,8 +727,9 @@ class RandomRun:
 
     def report(self):
         ends = sum(self.host_ends.values())
-        print("random run: seed %d, %d steps, %d faults, %d ends of the host by its own faults" %
-              (self.args.seed, self.steps, self.faults, ends), flush=True)
+        print("random run%s: seed %d, %d steps, %d faults, %d ends of the host by its own faults" %
+              (" of the host alone" if self.host_only else "", self.args.seed, self.steps, self.faults, ends),
+              flush=True)
         for kind in WEIGHTS:
             print("  %-18s %d" % (kind, self.done[kind]), flush=True)
         for what, count in self.host_ends.items():
@@ -498,7 +759,10 @@ class X11Run(RandomRun, RealObsTest):
         if not self.view_menu_position:
             self.locate_menus(self.obs)
         self.panel = Panel(self.obs, self.scene_colours)
-        if first:
+        if self.host_only:
+            # The dock as wide as with the panel, the host's own list in it.
+            self.drag_dock_edge(470)
+        elif first:
             self.enter_live_view(self.obs)
             if not self.panel.pictures() or not self.locate_mode_box(self.panel):
                 raise RuntimeError("the panel did not come up")
@@ -517,11 +781,40 @@ class X11Run(RandomRun, RealObsTest):
         self.desktop.click(x, y)
 
     def pictures(self, want):
+        """The panel's pictures as (x, y, w, h, colour), whole or in part, row by row."""
         self.picture = picture = self.desktop.shot()
         if want[0] == "grid":
-            return self.panel.tiles(picture)
+            return [(x, y, w, h, sample(picture, x + w // 2, y + h // 2))
+                    for x, y, w, h in self.panel.pictures(picture) if y + h < picture.height]
         # A single preview may have bars above and below its picture.
         return [(x, y, w, h, sample(picture, x + w // 2, y + h // 2)) for x, y, w, h in self.panel.dock_displays()]
+
+    def user_choose_in_menu(self, keys):
+        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+        d = self.desktop
+        tiles = self.whole_tiles(self.pictures(("grid", [])))
+        if not tiles:
+            self.check(False, "step %d: a tile is in view for the panel's menu" % (self.steps + 1))
+            return
+        x, y, w, h = tiles[0][:4]
+        before = d.top_levels()
+        d.click(x + w // 2, y + h // 2, button=3)
+        menu = d.new_popup(before)
+        if not self.check(menu is not None, "step %d: a right-click on the grid opens the panel's menu" %
+                          (self.steps + 1)):
+            return
+        d.menu_keys(menu, *keys, "Return")
+        d.wait_closed(before)
+
+    def user_ctrl_wheel(self, larger, done):
+        self.check(self.ctrl_wheel(self.panel, 4 if larger else 5, done),
+                   "step %d: Ctrl + wheel over the grid changes the tile size" % (self.steps + 1))
+
+    def user_keys(self, *keys):
+        self.desktop.keys(*keys)
+
+    def user_type(self, text):
+        self.desktop.type_text(text)
 
     def user_choose_mode(self, mode):
         self.choose_mode(self.obs, self.panel, mode)
@@ -555,9 +848,12 @@ class WaylandRun(RandomRun, WaylandTest):
         self.model.collection = self.current_collection()
         if self.starts == 1:
             self.locate_menus()
-            self.view_mode(2)
+            if not self.host_only:
+                self.view_mode(2)
+        if self.host_only:
+            return  # the host's own list: no picture of the panel to make room for
         self.widen_dock()
-        if self.starts == 1 and not self.locate_mode_box(self.settled_pictures()[0]):
+        if self.starts == 1 and not self.host_only and not self.locate_mode_box(self.settled_pictures()[0]):
             self.shot("no-mode-box")
             raise RuntimeError("the mode box was not found above %s" % (self.known_pictures(),))
 
@@ -574,6 +870,61 @@ class WaylandRun(RandomRun, WaylandTest):
             # The background has no colour of a scene: it shows as no picture.
             return [(0, 0, 0, 0, NO_SCENE)] if not seen else seen
         return seen
+
+    def user_choose_in_menu(self, keys):
+        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+        tiles = self.whole_tiles(self.pictures(("grid", [])))
+        if not tiles:
+            self.check(False, "step %d: a tile is in view for the panel's menu" % (self.steps + 1))
+            return
+        x, y, w, h = tiles[0][:4]
+        pointer = self.desktop.keyboard
+        self.desktop.move(x + w // 2, y + h // 2)
+        time.sleep(0.3)
+        before = self.desktop.shot()
+        pointer.button(True, BTN_RIGHT)
+        time.sleep(0.1)
+        pointer.button(False, BTN_RIGHT)
+        if not self.check(self.desktop.change(before, timeout=4) is not None,
+                          "step %d: a right-click on the grid opens the panel's menu" % (self.steps + 1)):
+            return
+        time.sleep(0.5)
+        for key in keys:
+            self.desktop.keys(key)
+            time.sleep(0.8 if key == "Right" else 0)
+        self.desktop.keys("Return")
+        time.sleep(1)
+
+    def user_ctrl_wheel(self, larger, done):
+        """Ctrl held on the virtual keyboard, one notch of the wheel over the
+        first tile in view (up, away from the user, is larger)."""
+        tiles = self.whole_tiles(self.pictures(("grid", [])))
+        if not tiles:
+            self.check(False, "step %d: a tile is in view for Ctrl + wheel" % (self.steps + 1))
+            return
+        x, y, w, h = tiles[0][:4]
+        v = self.desktop.keyboard
+        self.desktop.move(x + w // 2, y + h // 2)
+        time.sleep(0.3)
+        v.key(v.codes["Control_L"], True)
+        v.modifiers(CONTROL)
+        v.roundtrip()
+        time.sleep(0.3)
+        try:
+            v.wheel(not larger)
+            time.sleep(0.3)
+        finally:
+            v.key(v.codes["Control_L"], False)
+            v.modifiers(0)
+            v.roundtrip()
+        self.check(wait_until(done, timeout=5), "step %d: Ctrl + wheel over the grid changes the tile size" %
+                   (self.steps + 1))
+
+    def user_keys(self, *keys):
+        self.desktop.keys(*keys)
+
+    def user_type(self, text):
+        self.desktop.type_text(text)
 
     def user_choose_mode(self, mode):
         self.choose_mode(mode)
@@ -601,6 +952,10 @@ def main():
     parser.add_argument("--duration", type=float, default=60, help="seconds of random steps")
     parser.add_argument("--steps", type=int, default=0, help="at most this many steps (0: no limit)")
     parser.add_argument("--restart", action="store_true", help="start the host again when it ends mid-run")
+    parser.add_argument("--host-only", action="store_true",
+                        help="the module installed, its view never on: only the host's own steps")
+    parser.add_argument("--step-seconds", type=float, default=0,
+                        help="each step takes at least this long (the pace of another run, to compare with)")
     args = parser.parse_args()
     # A stopped run still ends the host and its display server.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -610,6 +965,7 @@ def main():
     ready = prepare(args)
     if ready is not None:
         return ready
+    private_runtime_folders(args.root)
     test = (WaylandRun if args.wayland else X11Run)(args)
     try:
         status = test.run()
