@@ -385,7 +385,7 @@ bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 	} else if ((watched == gridHost || watched == scrollArea) && event->type() == QEvent::KeyPress) {
 		// The scroll area has the keyboard after a click on the grid's empty space.
 		auto *key = static_cast<QKeyEvent *>(event);
-		if (openFilterByKey(key) || (watched == gridHost && handleGridKey(key)))
+		if (closeFilterByKey(key) || openFilterByKey(key) || (watched == gridHost && handleGridKey(key)))
 			return true;
 	} else if (watched == filterField) {
 		if (event->type() == QEvent::KeyPress && handleFilterKey(static_cast<QKeyEvent *>(event)))

@@ -91,6 +91,7 @@ private:
 	bool filterOpen() const;
 	std::vector<SceneTile *> matchingTiles() const;
 	void showMatchingTiles(SceneTile *current);
+	bool closeFilterByKey(QKeyEvent *event);
 	bool openFilterByKey(QKeyEvent *event);
 	void openFilter(const QString &typed);
 	void closeFilter();

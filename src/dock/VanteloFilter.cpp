@@ -45,6 +45,18 @@ bool Vantelo::openFilterByKey(QKeyEvent *event)
 	return true;
 }
 
+// Esc in the grid while the filter is open closes it, as Esc in the field does:
+// a click on the grid (a right-click for the panel's menu too) takes the
+// keyboard out of the field, and the open filter would otherwise outlast every
+// Esc there.
+bool Vantelo::closeFilterByKey(QKeyEvent *event)
+{
+	if (!filterOpen() || event->key() != Qt::Key_Escape || withShortcutModifier(event))
+		return false;
+	leaveFilter();
+	return true;
+}
+
 // Typed text goes on after what the field already holds; Ctrl+F selects it all.
 void Vantelo::openFilter(const QString &typed)
 {

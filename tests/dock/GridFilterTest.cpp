@@ -2,6 +2,7 @@
 // then shows and renders, Enter, Esc and Backspace, the host's events while
 // the grid is filtered, and what closes the filter for good.
 #include "DockHostTest.hpp"
+#include "PopupWatcher.hpp"
 
 #include <standin/ObsStandin.hpp>
 #include <support/PanelPieces.hpp>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <map>
 
@@ -281,6 +283,58 @@ INSTANTIATE_TEST_SUITE_P(Keys, FilterClosing,
 					   // Two to empty the field, one on the empty field.
 					   ClosingKey{"BackspaceOnTheEmptyField", "tr", 3, Qt::Key_Backspace}),
 			 [](const ::testing::TestParamInfo<ClosingKey> &info) { return std::string(info.param.name); });
+
+// The keyboard left the field for the grid while the filter stays open: a
+// right-click on a tile (the scroll area takes the keyboard on any button's
+// press, and the panel's menu opens and is dismissed) or a click on the grid's
+// empty space. Escape there closes the filter too, and every tile comes back.
+struct KeyboardToGrid {
+	const char *name;
+	bool rightClickOnATile;
+};
+
+void PrintTo(const KeyboardToGrid &c, std::ostream *out)
+{
+	*out << c.name;
+}
+
+class FilterEscapeFromGrid : public GridFilter, public ::testing::WithParamInterface<KeyboardToGrid> {};
+
+TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid)
+{
+	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
+	ASSERT_NO_FATAL_FAILURE(type("in"));
+	ASSERT_TRUE(filterOpen());
+	ASSERT_LT(shownScenes().size(), 12u);
+	if (GetParam().rightClickOnATile) {
+		PopupWatcher watcher([](QMenu *menu) { PopupWatcher::dismiss(menu); });
+		QWidget *surface = tileSurface(probe.tiles().front());
+		QPointer<QWindow> window = surface->window()->windowHandle();
+		const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
+		QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+		if (window)
+			QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+		processEvents();
+		ASSERT_EQ(watcher.menusOpened(), 1);
+	} else {
+		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
+	}
+	ASSERT_FALSE(field->hasFocus()) << "the keyboard stayed in the field";
+	ASSERT_TRUE(filterOpen());
+
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
+	EXPECT_FALSE(filterOpen());
+	EXPECT_TRUE(field->text().isEmpty());
+	EXPECT_EQ(shownScenes().size(), 12u);
+	EXPECT_EQ(status(), "<hidden>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FilterEscapeFromGrid,
+			 ::testing::Values(KeyboardToGrid{"RightClickOnATile", true},
+					   KeyboardToGrid{"ClickOnEmptyGridSpace", false}),
+			 [](const ::testing::TestParamInfo<KeyboardToGrid> &info) {
+				 return std::string(info.param.name);
+			 });
 
 TEST_F(GridFilter, NothingFoundSaysSoAndEnterDoesNothing)
 {
