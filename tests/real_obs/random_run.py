@@ -356,7 +356,19 @@ class RandomRun:
     def op_program(self):
         name = self.random.choice(self.scenes())
         self.ws.call("SetCurrentProgramScene", sceneName=name)
+        self.wait_transition()
         return name
+
+    def wait_transition(self):
+        """Until the host's transition has ended (its cursor is 1.0 when none
+        runs): a second program switch within a transition leaves the host's
+        own program on the first scene, the host's fault (RELIABILITY.md)."""
+        def ended():
+            try:
+                return self.ws.call("GetCurrentSceneTransitionCursor").get("transitionCursor", 1.0) >= 1.0
+            except RuntimeError:  # no transition to ask about
+                return True
+        wait_until(ended, timeout=10)
 
     def op_preview(self):
         name = self.random.choice(self.scenes())
