@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -98,6 +99,15 @@ void DockHostTest::wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers m
 						 modifiers);
 	QWindowSystemInterface::flushWindowSystemEvents();
 	processEvents();
+}
+
+void DockHostTest::rightClickThroughWindowSystem(QWidget *widget)
+{
+	QPointer<QWindow> window = widget->window()->windowHandle();
+	const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+	if (window)
+		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
 }
 
 QFrame *DockHostTest::keyboardTile()

@@ -29,6 +29,10 @@ protected:
 	// degree, through the window system: the event travels up from the widget
 	// as a real wheel's does.
 	void wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+	// A right-click on the middle of `widget` through the window system, which
+	// turns the press into a context-menu event as a real mouse's does; a menu
+	// it opens runs its own loop before this returns.
+	static void rightClickThroughWindowSystem(QWidget *widget);
 
 	// The keyboard, as a user's keys reach the widget that has it.
 	// The tile that has the keyboard, or null, and its scene ("<none>").

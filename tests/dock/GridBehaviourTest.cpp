@@ -365,12 +365,7 @@ TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
 		for (obs_source_t *each : host().scenes())
 			seen.showing += standin::showingCount(each);
 	});
-	// Through the window system, which turns the press into a context-menu event.
-	QPointer<QWindow> window = surface->window()->windowHandle();
-	const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
-	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
-	if (window)
-		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+	rightClickThroughWindowSystem(surface);
 
 	ASSERT_EQ(watcher.menusOpened(), 1);
 	EXPECT_TRUE(seen.tileAlive) << "the tile was deleted inside its own event";
@@ -422,11 +417,7 @@ TEST_F(Grid, ASceneRemovedWhileItsTilesMenuIsOpenLeavesTheGridAtOnce)
 		});
 		PopupWatcher::dismiss(menu);
 	});
-	QPointer<QWindow> window = surface->window()->windowHandle();
-	const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
-	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
-	if (window)
-		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+	rightClickThroughWindowSystem(surface);
 
 	ASSERT_EQ(watcher.menusOpened(), 1);
 	EXPECT_EQ(seen.gridItems, 2);

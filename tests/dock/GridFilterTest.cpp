@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
-#include <QWindow>
 
 #include <map>
 
@@ -308,12 +307,7 @@ TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid
 	ASSERT_LT(shownScenes().size(), 12u);
 	if (GetParam().rightClickOnATile) {
 		PopupWatcher watcher([](QMenu *menu) { PopupWatcher::dismiss(menu); });
-		QWidget *surface = tileSurface(probe.tiles().front());
-		QPointer<QWindow> window = surface->window()->windowHandle();
-		const QPoint at = surface->mapTo(surface->window(), surface->rect().center());
-		QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
-		if (window)
-			QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+		rightClickThroughWindowSystem(tileSurface(probe.tiles().front()));
 		processEvents();
 		ASSERT_EQ(watcher.menusOpened(), 1);
 	} else {
