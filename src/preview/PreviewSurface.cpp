@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -124,23 +123,14 @@ void PreviewSurface::createDisplay()
 		obs_display_add_draw_callback(display, drawCallback, this);
 }
 
-// While its window cannot be seen the surface has no display, as the host's
-// own previews: under Wayland a hidden window's surface gets no frames, and a
-// display drawn into it holds the graphics thread, and the graphics lock with
-// it, waiting for one. The next show, paint or resize makes it again.
-void PreviewSurface::dropDisplay()
-{
-	if (!display)
-		return;
-	// The graphics thread must be done with this surface before the display goes.
-	obs_display_remove_draw_callback(display, drawCallback, this);
-	display = nullptr; // destroys it
-}
-
 void PreviewSurface::destroyDisplay()
 {
 	closing = true;
-	dropDisplay();
+	if (display) {
+		// The graphics thread must be done with this surface before the display goes.
+		obs_display_remove_draw_callback(display, drawCallback, this);
+		display = nullptr; // destroys it
+	}
 	updateOffscreen();
 	setSource(nullptr, false);
 }
@@ -269,11 +259,6 @@ bool PreviewSurface::event(QEvent *event)
 		resizeDisplay();
 		updateOffscreen();
 		break;
-	case QEvent::PlatformSurface:
-		if (static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
-		    QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-			dropDisplay();
-		break;
 	default:
 		break;
 	}
@@ -293,7 +278,8 @@ void PreviewSurface::showEvent(QShowEvent *event)
 
 void PreviewSurface::hideEvent(QHideEvent *event)
 {
-	dropDisplay();
+	if (display)
+		obs_display_set_enabled(display, false);
 	exposed = false;
 	QWidget::hideEvent(event);
 	updateOffscreen();

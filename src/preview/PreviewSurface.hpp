@@ -58,12 +58,11 @@ private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
-	void dropDisplay();
 	// Attaches to the offscreen renderer while the surface can be seen.
 	void updateOffscreen();
 
 	const bool offscreen;
-	QImage picture;       // the last offscreen picture
+	QImage picture;      // the last offscreen picture
 	bool exposed = false; // between a show and a hide event: a minimized window's widgets stay visible
 
 	OBSDisplay display;
