@@ -310,6 +310,8 @@ TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid
 		rightClickThroughWindowSystem(tileSurface(probe.tiles().front()));
 		processEvents();
 		ASSERT_EQ(watcher.menusOpened(), 1);
+		// As a window manager does once the menu is gone, the main window is active again.
+		ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 	} else {
 		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
 	}
