@@ -86,6 +86,8 @@ class CleanupHoldTest : public HostEventsTest, public ::testing::WithParamInterf
 
 TEST_P(CleanupHoldTest, HoldsEverySceneUntilTheClearingEnds)
 {
+	// The counts are read between frames: a frame in progress holds the scene it draws.
+	standin::stopGraphics();
 	const std::vector<obs_source_t *> scenes = host().scenes();
 	ASSERT_GE(scenes.size(), 2u);
 	std::vector<long> before;
