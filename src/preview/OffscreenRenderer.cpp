@@ -28,11 +28,6 @@ QImage copyPlace(const uint8_t *data, uint32_t linesize, const QRect &place)
 	return image;
 }
 
-uint64_t pixelsOf(QSize size)
-{
-	return static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
-}
-
 uint64_t nowNs()
 {
 	return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -339,7 +334,7 @@ void OffscreenRenderer::readStaged(bool &delivered, uint64_t &pixels)
 		if (!stage.contains(placed.place))
 			continue;
 		QImage picture = copyPlace(data, linesize, placed.place);
-		pixels += pixelsOf(placed.place.size());
+		pixels += PictureTurns::pixelsOf(placed.place.size());
 		std::lock_guard<std::mutex> lock(mutex);
 		if (placed.target->surface) {
 			placed.target->picture = std::move(picture);
@@ -366,7 +361,7 @@ void OffscreenRenderer::stageDrawn(uint64_t &pixels)
 	}
 	gs_stage_texture(stage, gs_texrender_get_texture(sheet->render));
 	for (const Placed &placed : sheet->drawn)
-		pixels += pixelsOf(placed.place.size());
+		pixels += PictureTurns::pixelsOf(placed.place.size());
 	sheet->staged.swap(sheet->drawn);
 	sheet->drawn.clear();
 }
@@ -420,7 +415,7 @@ void OffscreenRenderer::drawSheet(const std::vector<Due> &due, uint64_t turn, ui
 		drawPicture(*next.target, place);
 		next.target->drawnPixels = next.pixels;
 		next.target->drawnPass = turn;
-		pixels += pixelsOf(place.size());
+		pixels += PictureTurns::pixelsOf(place.size());
 		sheet->drawn.push_back(Placed{next.target, place});
 	}
 	gs_texrender_end(sheet->render);

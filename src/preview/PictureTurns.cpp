@@ -11,11 +11,6 @@ bool due(const PictureTurns::Candidate &candidate, int period)
 	return candidate.fresh || period <= 1 || candidate.onTurn || candidate.waited > static_cast<uint64_t>(period);
 }
 
-uint64_t pixelsOf(QSize size)
-{
-	return static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
-}
-
 } // namespace
 
 std::vector<size_t> PictureTurns::choose(const std::vector<Candidate> &candidates, int period, uint64_t budgetPixels)

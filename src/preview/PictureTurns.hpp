@@ -21,6 +21,11 @@ struct PictureTurns {
 
 	static constexpr uint64_t unlimited = std::numeric_limits<uint64_t>::max();
 
+	static uint64_t pixelsOf(QSize size)
+	{
+		return static_cast<uint64_t>(size.width()) * static_cast<uint64_t>(size.height());
+	}
+
 	// Indices into `candidates`, first to draw first. At a `period` above one a
 	// picture is due on its turn, or once it has waited longer than a period;
 	// at one, every frame. Fresh pictures come first, then those that waited

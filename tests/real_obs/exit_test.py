@@ -62,12 +62,21 @@ MODULE_STATES = [s for s, v in STATES.items() if v.get("module", True)]
 
 class ExitRun:
     """The starts and quits, whatever the display server. A subclass starts
-    the host (start()), finds the screen's pictures (shot()), and gives the
-    mouse and keys (scroll(), click(), type_text(), keys())."""
+    the host (start()), finds the screen's pictures (shot()) and scrolls
+    (scroll()); clicks and keys go through either desktop's same calls."""
 
     def __init__(self, args):
         self.colours = dict(EXIT_SCENES)
         self.outcomes = []  # (state, "clean" or what was not)
+
+    def click(self, x, y):
+        self.desktop.click(x, y)
+
+    def type_text(self, text):
+        self.desktop.type_text(text)
+
+    def keys(self, *keys):
+        self.desktop.keys(*keys)
 
     def configure(self, state):
         """The user's configuration, the collection with the panel's state in
@@ -261,15 +270,6 @@ class X11Exit(ExitRun, RealObsTest):
             self.desktop.xdotool("click", 5)
             time.sleep(0.1)
 
-    def click(self, x, y):
-        self.desktop.click(x, y)
-
-    def type_text(self, text):
-        self.desktop.type_text(text)
-
-    def keys(self, *keys):
-        self.desktop.keys(*keys)
-
 
 class WaylandExit(ExitRun, WaylandTest):
     def __init__(self, args):
@@ -291,15 +291,6 @@ class WaylandExit(ExitRun, WaylandTest):
 
     def scroll(self, x, y, notches):
         self.desktop.scroll(x, y, True, notches)
-
-    def click(self, x, y):
-        self.desktop.click(x, y)
-
-    def type_text(self, text):
-        self.desktop.type_text(text)
-
-    def keys(self, *keys):
-        self.desktop.keys(*keys)
 
 
 def main():
