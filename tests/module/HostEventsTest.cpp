@@ -101,8 +101,9 @@ TEST_P(CleanupHoldTest, HoldsEverySceneUntilTheClearingEnds)
 	host().sendEvent(GetParam().end);
 	for (size_t i = 0; i < scenes.size(); ++i)
 		EXPECT_LE(standin::clientRefCount(scenes[i]), before[i]) << obs_source_get_name(scenes[i]);
-	if (GetParam().end == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP)
+	if (GetParam().end == OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP) {
 		EXPECT_EQ(standin::outstanding().sourceRefs, 0) << standin::outstanding().describe();
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
