@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -103,6 +104,7 @@ void PreviewSurface::createDisplay()
 	// display comes after the host's own main preview. The host draws its
 	// displays newest first, and under X11 one drawn after the host's large
 	// preview waits for the X server to take that picture (about 6 ms a frame).
+	watchWindow();
 	if (!windowHandle() || !windowHandle()->isExposed())
 		return;
 	NativeWindowFollower::follow(this);
@@ -118,19 +120,28 @@ void PreviewSurface::createDisplay()
 	info.adapter = 0;
 
 	display = obs_display_create(&info, backgroundColor);
-	// A failed creation is retried by the next paint, resize or show.
+	// A failed creation is retried by the next expose, paint, resize or show.
 	if (display)
 		obs_display_add_draw_callback(display, drawCallback, this);
+}
+
+// While its window cannot be seen the surface has no display, as the host's
+// own previews: under Wayland a hidden window's surface gets no frames, and a
+// display drawn into it holds the graphics thread, and the graphics lock with
+// it, waiting for one. The next show, paint or resize makes it again.
+void PreviewSurface::dropDisplay()
+{
+	if (!display)
+		return;
+	// The graphics thread must be done with this surface before the display goes.
+	obs_display_remove_draw_callback(display, drawCallback, this);
+	display = nullptr; // destroys it
 }
 
 void PreviewSurface::destroyDisplay()
 {
 	closing = true;
-	if (display) {
-		// The graphics thread must be done with this surface before the display goes.
-		obs_display_remove_draw_callback(display, drawCallback, this);
-		display = nullptr; // destroys it
-	}
+	dropDisplay();
 	updateOffscreen();
 	setSource(nullptr, false);
 }
@@ -265,6 +276,33 @@ bool PreviewSurface::event(QEvent *event)
 	return handled;
 }
 
+// The native window's own events, as the host's previews watch theirs: its
+// surface about to go takes the display with it, before the window system
+// destroys what the display draws into; once exposed, the display is made.
+void PreviewSurface::watchWindow()
+{
+	QWindow *window = windowHandle();
+	if (!window || window == watchedWindow)
+		return;
+	if (watchedWindow)
+		watchedWindow->removeEventFilter(this);
+	watchedWindow = window;
+	window->installEventFilter(this);
+}
+
+bool PreviewSurface::eventFilter(QObject *watched, QEvent *event)
+{
+	if (watched == watchedWindow) {
+		if (event->type() == QEvent::PlatformSurface &&
+		    static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+			    QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+			dropDisplay();
+		else if (event->type() == QEvent::Expose && watchedWindow->isExposed())
+			createDisplay();
+	}
+	return QWidget::eventFilter(watched, event);
+}
+
 void PreviewSurface::showEvent(QShowEvent *event)
 {
 	exposed = true;
@@ -278,8 +316,7 @@ void PreviewSurface::showEvent(QShowEvent *event)
 
 void PreviewSurface::hideEvent(QHideEvent *event)
 {
-	if (display)
-		obs_display_set_enabled(display, false);
+	dropDisplay();
 	exposed = false;
 	QWidget::hideEvent(event);
 	updateOffscreen();

@@ -3,6 +3,8 @@
 #include <obs.hpp>
 
 #include <QImage>
+#include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 #include <functional>
@@ -58,13 +60,17 @@ private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
+	void dropDisplay();
+	void watchWindow();
+	bool eventFilter(QObject *watched, QEvent *event) override;
 	// Attaches to the offscreen renderer while the surface can be seen.
 	void updateOffscreen();
 
 	const bool offscreen;
-	QImage picture;      // the last offscreen picture
+	QImage picture;       // the last offscreen picture
 	bool exposed = false; // between a show and a hide event: a minimized window's widgets stay visible
 
+	QPointer<QWindow> watchedWindow; // the native window whose surface the display draws into
 	OBSDisplay display;
 	std::mutex sourceMutex;
 	OBSSourceAutoRelease source;

@@ -172,16 +172,20 @@ class Desktop:
         """The host's display windows (the unnamed children that libobs
         creates for each display), as (x, y, width, height). A window
         manager's frames are unnamed too: only the host's own windows count,
-        those whose ids the X server gave to the host's connection."""
+        those whose ids the X server gave to the host's connection. The
+        host's X11 graphics leave a destroyed display's window in place, under
+        the one made after it in the same native window (the host's own
+        previews too, once hidden and shown again): one picture per place."""
         main = self.main_window()
         if not main:
             return []
         client = same_client(main[0])
-        return [
-            (x, y, w, h)
-            for wid, name, w, h, x, y in self.windows()
-            if name == "(has no name)" and w > 8 and client(wid) and self.viewable(wid)
-        ]
+        found = []
+        for wid, name, w, h, x, y in self.windows():
+            if (name == "(has no name)" and w > 8 and (x, y, w, h) not in found and client(wid)
+                    and self.viewable(wid)):
+                found.append((x, y, w, h))
+        return found
 
     def host_preview(self, shown=None):
         """The host's own preview, the largest of the displays `shown` (all

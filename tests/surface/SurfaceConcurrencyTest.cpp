@@ -23,6 +23,8 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 	constexpr int rebinds = 60000;
 	auto sceneAt = [&](int i) { return i % 2 ? nullptr : scenes[(i / 2) % 3]; };
 	auto programAt = [](int i) { return i % 14 == 0; };
+	// Hiding drops the display and showing makes a new one: the calls are counted across them.
+	long invocations = 0;
 	{
 		FlatOutRenderer renderer;
 		for (int i = 0; i < rebinds; ++i) {
@@ -38,6 +40,8 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 				surface->setDisplayEnabled(true);
 			}
 			if (i % 500 == 250) {
+				if (obs_display_t *shown = onlyDisplay())
+					invocations += standin::displayInfo(shown).callbackInvocations;
 				surface->hide();
 				surface->show();
 			}
@@ -45,7 +49,9 @@ TEST_F(SurfaceTest, RebindingWhileDrawingStaysBalanced)
 		renderer.stop();
 		EXPECT_GT(renderer.framesRendered(), 0);
 	}
-	EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
+	if (obs_display_t *shown = onlyDisplay())
+		invocations += standin::displayInfo(shown).callbackInvocations;
+	EXPECT_GT(invocations, 0);
 
 	// Bound once more to a shared scene: it alone is held and shown, and the
 	// temporaries are all gone.

@@ -3,6 +3,9 @@
 // on the old one.
 #include "SurfaceTest.hpp"
 
+#include <QCoreApplication>
+#include <QPlatformSurfaceEvent>
+
 #include <ostream>
 #include <string>
 
@@ -88,34 +91,58 @@ TEST_F(SurfaceTest, NeverShownSurfaceHasNoDisplayAndShowsNothing)
 	EXPECT_EQ(standin::clientRefCount(scene), 1);
 }
 
-TEST_F(SurfaceTest, HidingDropsShowingAndDisablesTheDisplay)
+// Hidden, the surface drops its showing reference and its display, as the
+// host's own previews drop theirs (a hidden window's surface gets no frames
+// under Wayland); shown again, it makes a new display once its window is on
+// screen. The scene stays bound throughout.
+TEST_F(SurfaceTest, HidingDropsShowingAndTheDisplayAndShowingMakesThemAgain)
 {
 	obs_source_t *scene = makeScene("A");
 	PreviewSurface *surface = makeSurface({300, 200});
 	bind(surface, scene);
-	obs_display_t *display = onlyDisplay();
-	ASSERT_NE(display, nullptr);
+	ASSERT_NE(onlyDisplay(), nullptr);
 	standin::clearShowingLog();
 
 	surface->hide();
 	EXPECT_EQ(showingCalls(), "A-0");
-	EXPECT_FALSE(standin::displayInfo(display).enabled);
+	EXPECT_EQ(standin::outstanding().displays, 0) << "a hidden surface keeps its display";
 	EXPECT_EQ(standin::clientRefCount(scene), 1);
 
 	surface->show();
+	waitExposed(surface);
 	EXPECT_EQ(showingCalls(), "A-0 A+1");
-	EXPECT_TRUE(standin::displayInfo(display).enabled);
+	ASSERT_NE(onlyDisplay(), nullptr);
+	EXPECT_TRUE(standin::displayInfo(onlyDisplay()).enabled);
 
 	// Hiding the window hides the surface with it.
 	window->hide();
 	EXPECT_EQ(showingCalls(), "A-0 A+1 A-0");
-	EXPECT_FALSE(standin::displayInfo(display).enabled);
+	EXPECT_EQ(standin::outstanding().displays, 0) << "a surface in a hidden window keeps its display";
 	window->show();
+	waitExposed(surface);
 	EXPECT_EQ(showingCalls(), "A-0 A+1 A-0 A+1");
-	EXPECT_TRUE(standin::displayInfo(display).enabled);
+	ASSERT_NE(onlyDisplay(), nullptr);
+	EXPECT_TRUE(standin::displayInfo(onlyDisplay()).enabled);
+	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 3);
+}
 
-	EXPECT_EQ(onlyDisplay(), display);
-	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 1);
+// The window system is about to destroy the native window's surface (under
+// Wayland, as a window hides): the display goes at once, before its surface,
+// and the next paint of the surface on screen makes it again.
+TEST_F(SurfaceTest, ASurfaceAboutToBeDestroyedTakesTheDisplayWithIt)
+{
+	PreviewSurface *surface = makeSurface({300, 200});
+	bind(surface, makeScene("A"));
+	ASSERT_NE(onlyDisplay(), nullptr);
+
+	ASSERT_NE(surface->windowHandle(), nullptr);
+	QPlatformSurfaceEvent going(QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed);
+	QCoreApplication::sendEvent(surface->windowHandle(), &going);
+	EXPECT_EQ(standin::outstanding().displays, 0);
+
+	surface->repaint();
+	ASSERT_NE(onlyDisplay(), nullptr) << "not made again";
+	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 2);
 }
 
 TEST_F(SurfaceTest, ShowingAgainWhileSwitchedOffKeepsTheDisplayDisabled)
