@@ -293,6 +293,26 @@ void Vantelo::shutdown()
 
 /* ---- Deferred work, coalesced per turn of the event loop ------------------- */
 
+namespace {
+QEvent::Type updateRequestType()
+{
+	static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+	return type;
+}
+} // namespace
+
+QEvent *Vantelo::newUpdateRequest()
+{
+	return new QEvent(updateRequestType());
+}
+
+void Vantelo::customEvent(QEvent *event)
+{
+	if (event->type() == updateRequestType())
+		updateView();
+	QWidget::customEvent(event);
+}
+
 void Vantelo::scheduleRefresh()
 {
 	if (!ready || !active || refreshPending)

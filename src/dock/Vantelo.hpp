@@ -18,6 +18,7 @@
 class PreviewSurface;
 class QComboBox;
 class QGridLayout;
+class QEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,10 @@ public:
 	void shutdown();
 	void scheduleRefresh();
 	void scheduleRelayout();
+	// Posted from any thread (QCoreApplication::postEvent, which takes it
+	// over): the dock updates its view when the event arrives. An event
+	// carries no data that another thread wrote for the dock to read.
+	static QEvent *newUpdateRequest();
 
 	// A scene collection is loaded and may be queried.
 	void setReady(bool isReady);
@@ -58,6 +63,7 @@ public:
 	QSize sizeHint() const override;
 
 protected:
+	void customEvent(QEvent *event) override;
 	bool eventFilter(QObject *watched, QEvent *event) override;
 	void showEvent(QShowEvent *event) override;
 
