@@ -19,11 +19,10 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, UncleanExit, host_arguments, prepare  # noqa: E402
+from obs_session import COLLECTION, ObsConfig, UncleanExit, host_arguments, prepare, run_reporting  # noqa: E402
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, ObsUnderTest,  # noqa: E402
                            RealObsTest, wait_until)
 from wayland_test import WaylandTest  # noqa: E402
@@ -315,12 +314,7 @@ def main():
     if ready is not None:
         return ready
     test = (WaylandExit if args.wayland else X11Exit)(args)
-    try:
-        status = test.run()
-    except Exception:
-        traceback.print_exc()
-        test.report()
-        status = 1
+    status = run_reporting(test)
     if status == 77:
         return status
     print("real OBS exit test: %s; artefacts in %s" % ("passed" if status == 0 else "FAILED", args.artifacts))

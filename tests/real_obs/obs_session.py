@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import time
+import traceback
 import uuid
 
 PROFILE = "VanteloTest"
@@ -561,6 +562,17 @@ def host_arguments(description):
     parser.add_argument("--preload", required=True)
     parser.add_argument("--make-root", required=True)
     return parser
+
+
+def run_reporting(test):
+    """test.run()'s status. An exception is printed and counts as a failure,
+    after the test's report() has written down what it saw."""
+    try:
+        return test.run()
+    except Exception:
+        traceback.print_exc()
+        test.report()
+        return 1
 
 
 def prepare(args):

@@ -35,11 +35,11 @@ import signal
 import sys
 import threading
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, host_arguments, prepare, private_runtime_folders  # noqa: E402
+from obs_session import (COLLECTION, ObsConfig, host_arguments, prepare, private_runtime_folders,  # noqa: E402
+                         run_reporting)
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
                            ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
 from wayland_session import CONTROL  # noqa: E402
@@ -979,12 +979,7 @@ def main():
         return ready
     private_runtime_folders(args.root)
     test = (WaylandRun if args.wayland else X11Run)(args)
-    try:
-        status = test.run()
-    except Exception:
-        traceback.print_exc()
-        test.report()
-        status = 1
+    status = run_reporting(test)
     if status == 77:
         return status
     for line in test.checks.failures:
