@@ -1,6 +1,6 @@
 #include "ChoiceMenu.hpp"
 
-#include "module/ModuleText.hpp"
+#include "common/ModuleText.hpp"
 
 #include <QAction>
 #include <QActionGroup>

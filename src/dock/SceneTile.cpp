@@ -1,7 +1,7 @@
 #include "SceneTile.hpp"
-#include "WidgetNames.hpp"
+#include "common/WidgetNames.hpp"
 
-#include "module/ModuleText.hpp"
+#include "common/ModuleText.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "TileSize.hpp"
 
-#include "module/UserPreferences.hpp"
+#include "common/UserPreferences.hpp"
 
 #include <algorithm>
 

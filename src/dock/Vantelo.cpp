@@ -1,11 +1,11 @@
 #include "Vantelo.hpp"
 #include "DockMode.hpp"
-#include "SceneList.hpp"
+#include "common/SceneList.hpp"
 #include "SceneLookup.hpp"
 #include "SceneTile.hpp"
-#include "WidgetNames.hpp"
+#include "common/WidgetNames.hpp"
 
-#include "module/ModuleText.hpp"
+#include "common/ModuleText.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>

@@ -4,7 +4,7 @@
 // the user's preference.
 #include "ChoiceMenu.hpp"
 #include "Vantelo.hpp"
-#include "WidgetNames.hpp"
+#include "common/WidgetNames.hpp"
 
 #include "preview/OffscreenRenderer.hpp"
 

@@ -2,7 +2,7 @@
 // menu or with Ctrl + wheel over the grid, and kept as the user's preference.
 #include "ChoiceMenu.hpp"
 #include "Vantelo.hpp"
-#include "WidgetNames.hpp"
+#include "common/WidgetNames.hpp"
 
 #include <QWheelEvent>
 

@@ -1,6 +1,6 @@
 #include "SceneCleanupHold.hpp"
 
-#include "dock/SceneList.hpp"
+#include "common/SceneList.hpp"
 
 SceneCleanupHold::SceneCleanupHold() = default;
 

@@ -1,6 +1,6 @@
 #include "VanteloModule.hpp"
-#include "ModuleText.hpp"
-#include "UserPreferences.hpp"
+#include "common/ModuleText.hpp"
+#include "common/UserPreferences.hpp"
 
 #include "dock/Vantelo.hpp"
 #include "panel/ScenePanel.hpp"

@@ -1,7 +1,7 @@
 #include "ScenePanel.hpp"
 #include "SceneMenuExtension.hpp"
 
-#include "dock/WidgetNames.hpp"
+#include "common/WidgetNames.hpp"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "preview/ThumbnailRefresh.hpp"
 
-#include "module/UserPreferences.hpp"
+#include "common/UserPreferences.hpp"
 
 #include <algorithm>
 

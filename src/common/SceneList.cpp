@@ -1,4 +1,4 @@
-#include "SceneList.hpp"
+#include "common/SceneList.hpp"
 
 SceneList::SceneList()
 {

@@ -1,4 +1,4 @@
-#include "UserPreferences.hpp"
+#include "common/UserPreferences.hpp"
 
 #include <obs-frontend-api.h>
 #include <obs.h>

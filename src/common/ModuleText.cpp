@@ -1,4 +1,4 @@
-#include "ModuleText.hpp"
+#include "common/ModuleText.hpp"
 
 #include <obs-module.h>
 
