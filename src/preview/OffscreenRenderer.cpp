@@ -1,6 +1,6 @@
 #include "preview/OffscreenRenderer.hpp"
+#include "preview/FittedDrawing.hpp"
 #include "preview/PictureTurns.hpp"
-#include "preview/PreviewSurface.hpp"
 #include "preview/SheetLayout.hpp"
 
 #include <graphics/vec4.h>
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -44,9 +46,12 @@ const char *const OffscreenRenderer::profileName = "vantelo_render_tiles";
 const char *const OffscreenRenderer::readProfileName = "vantelo_read_tiles";
 
 struct OffscreenRenderer::Target {
-	// Guarded by the renderer's mutex. A null surface has been detached: the
-	// next pass drops the target.
-	PreviewSurface *surface = nullptr;
+	// Guarded by the renderer's mutex. A null client has detached: the next
+	// pass drops the target.
+	const void *client = nullptr;
+	std::function<void(QImage)> show; // called on the UI thread only
+	obs_source_t *scene = nullptr;    // borrowed from the client, which holds it while attached
+	bool program = false;
 	QSize pixels;
 	QImage picture;
 	bool fresh = false; // `picture` is waiting for the UI thread
@@ -87,22 +92,25 @@ OffscreenRenderer &OffscreenRenderer::instance()
 
 /* ---- UI thread ------------------------------------------------------------- */
 
-void OffscreenRenderer::attach(PreviewSurface *surface, QSize pixels)
+void OffscreenRenderer::attach(const void *client, QSize pixels, obs_source_t *scene, bool program,
+			       std::function<void(QImage)> show)
 {
 	OffscreenRenderer &renderer = instance();
 	{
 		std::lock_guard<std::mutex> lock(renderer.mutex);
 		auto found = std::find_if(
 			renderer.targets.begin(), renderer.targets.end(),
-			[surface](const std::shared_ptr<Target> &target) { return target->surface == surface; });
-		if (found != renderer.targets.end()) {
-			(*found)->pixels = pixels;
-		} else {
-			auto target = std::make_shared<Target>();
-			target->surface = surface;
-			target->pixels = pixels;
-			renderer.targets.push_back(std::move(target));
+			[client](const std::shared_ptr<Target> &target) { return target->client == client; });
+		if (found == renderer.targets.end()) {
+			renderer.targets.push_back(std::make_shared<Target>());
+			found = std::prev(renderer.targets.end());
 		}
+		Target &target = **found;
+		target.client = client;
+		target.show = std::move(show);
+		target.scene = scene;
+		target.program = program;
+		target.pixels = pixels;
 	}
 	if (!renderer.registered) {
 		if (!renderer.courier)
@@ -115,13 +123,15 @@ void OffscreenRenderer::attach(PreviewSurface *surface, QSize pixels)
 	}
 }
 
-void OffscreenRenderer::detach(PreviewSurface *surface)
+void OffscreenRenderer::detach(const void *client)
 {
 	OffscreenRenderer &renderer = instance();
 	std::lock_guard<std::mutex> lock(renderer.mutex);
 	for (const std::shared_ptr<Target> &target : renderer.targets) {
-		if (target->surface == surface) {
-			target->surface = nullptr;
+		if (target->client == client) {
+			target->client = nullptr;
+			target->show = nullptr;
+			target->scene = nullptr;
 			target->picture = QImage();
 			target->fresh = false;
 		}
@@ -180,19 +190,18 @@ void OffscreenRenderer::setRefresh(ThumbnailRefresh refresh)
 
 void OffscreenRenderer::deliver()
 {
-	std::vector<std::pair<PreviewSurface *, QImage>> ready;
+	std::vector<std::pair<std::function<void(QImage)>, QImage>> ready;
 	{
 		std::lock_guard<std::mutex> lock(mutex);
 		for (const std::shared_ptr<Target> &target : targets) {
-			if (target->fresh && target->surface) {
-				ready.emplace_back(target->surface, std::move(target->picture));
-			}
+			if (target->fresh && target->client && target->show)
+				ready.emplace_back(target->show, std::move(target->picture));
 			target->fresh = false;
 		}
 	}
-	// Surfaces detach only on this thread, so each one here is alive.
-	for (auto &[surface, picture] : ready)
-		surface->showPicture(std::move(picture));
+	// Clients detach only on this thread, so each one here is still attached.
+	for (auto &[show, picture] : ready)
+		show(std::move(picture));
 }
 
 /* ---- Graphics thread ------------------------------------------------------- */
@@ -262,7 +271,7 @@ void OffscreenRenderer::renderFrame()
 	{
 		std::lock_guard<std::mutex> lock(mutex);
 		targets.erase(std::remove_if(targets.begin(), targets.end(),
-					     [](const std::shared_ptr<Target> &target) { return !target->surface; }),
+					     [](const std::shared_ptr<Target> &target) { return !target->client; }),
 			      targets.end());
 		idle = targets.empty();
 		retire = idle && !retirePosted;
@@ -298,7 +307,7 @@ std::vector<OffscreenRenderer::Due> OffscreenRenderer::dueNow(const std::vector<
 		QSize pixels;
 		{
 			std::lock_guard<std::mutex> lock(mutex);
-			if (!target->surface)
+			if (!target->client)
 				continue;
 			pixels = target->pixels;
 		}
@@ -336,7 +345,7 @@ void OffscreenRenderer::readStaged(bool &delivered, uint64_t &pixels)
 		QImage picture = copyPlace(data, linesize, placed.place);
 		pixels += PictureTurns::pixelsOf(placed.place.size());
 		std::lock_guard<std::mutex> lock(mutex);
-		if (placed.target->surface) {
+		if (placed.target->client) {
 			placed.target->picture = std::move(picture);
 			delivered = delivered || !placed.target->fresh;
 			placed.target->fresh = true;
@@ -376,12 +385,14 @@ void OffscreenRenderer::drawPicture(Target &target, const QRect &place)
 	OBSSourceAutoRelease source;
 	{
 		std::lock_guard<std::mutex> lock(mutex);
-		if (target.surface)
-			source = target.surface->drawnSource(program);
+		if (target.client) {
+			source = obs_source_get_ref(target.scene);
+			program = target.program;
+		}
 	}
 	if (source)
-		PreviewSurface::drawFitted(source, program, static_cast<uint32_t>(place.width()),
-					   static_cast<uint32_t>(place.height()), place.x(), place.y());
+		drawFitted(source, program, static_cast<uint32_t>(place.width()), static_cast<uint32_t>(place.height()),
+			   place.x(), place.y());
 }
 
 // Draws each due target's scene (or the program output) into its place on the
@@ -404,7 +415,7 @@ void OffscreenRenderer::drawSheet(const std::vector<Due> &due, uint64_t turn, ui
 		return;
 	sheet->size = layout.size;
 	vec4 background;
-	vec4_from_rgba(&background, PreviewSurface::backgroundColor);
+	vec4_from_rgba(&background, previewBackground);
 	gs_clear(GS_CLEAR_COLOR, &background, 0.0f, 0);
 	for (size_t i = 0; i < due.size(); ++i) {
 		const QRect &place = layout.places[i];

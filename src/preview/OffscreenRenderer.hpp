@@ -10,33 +10,41 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-class PreviewSurface;
 class QObject;
 
-// Draws the scenes of the surfaces that show their picture off screen, as the
-// host draws its own thumbnails: once per video frame, in the graphics thread
-// after the host's own drawing, each at the surface's size in pixels into its
-// own place on one texture, the sheet. At the start of the next frame, when
-// the host's drawing is done and nothing waits for it, the sheet is staged,
-// and at the start of the frame after that read back; each picture is handed
-// to its surface on the UI thread as an image. One texture and one read-back a
-// frame, however many pictures: each further picture costs little more than
-// its drawing.
+// Draws the pictures that are shown off screen, as the host draws its own
+// thumbnails: once per video frame, in the graphics thread after the host's
+// own drawing, each client's scene at its size in pixels into its own place on
+// one texture, the sheet. At the start of the next frame, when the host's
+// drawing is done and nothing waits for it, the sheet is staged, and at the
+// start of the frame after that read back; each picture is handed to its
+// client on the UI thread as an image. One texture and one read-back a frame,
+// however many pictures: each further picture costs little more than its
+// drawing.
 //
-// One renderer serves every such surface; its two graphics-thread callbacks
-// (the frame's start, and after the host's drawing) exist while any surface
-// renders. Graphics objects are made and freed only in the graphics thread;
-// the UI thread never waits on it except to remove the callbacks.
+// One renderer serves every client; its two graphics-thread callbacks (the
+// frame's start, and after the host's drawing) exist while any client is
+// attached. A client is only a key: the graphics thread reaches no widget,
+// only the scene and the size each client attached with. Graphics objects are
+// made and freed only in the graphics thread; the UI thread never waits on it
+// except to remove the callbacks.
 class OffscreenRenderer {
 public:
-	// UI thread. Starts drawing the surface at `pixels`, or changes the size.
-	static void attach(PreviewSurface *surface, QSize pixels);
-	// UI thread. Stops drawing the surface; a picture on the way is dropped.
-	static void detach(PreviewSurface *surface);
+	// UI thread. Starts drawing `scene` (may be null), or the program output,
+	// for `client` at `pixels`, or changes what is drawn for it and at which
+	// size. The scene is borrowed: the client holds a reference to it until it
+	// attaches with another or detaches, and the graphics thread takes one of
+	// its own only while it draws the client's picture. `show` gets each new
+	// picture, on the UI thread, until the client detaches.
+	static void attach(const void *client, QSize pixels, obs_source_t *scene, bool program,
+			   std::function<void(QImage)> show);
+	// UI thread. Stops drawing for the client; a picture on the way is dropped.
+	static void detach(const void *client);
 	// UI thread, at teardown: removes the callbacks and frees what is left.
 	static void shutdown();
 	// Any thread. How often each picture is drawn, from the next frame on.
@@ -68,7 +76,7 @@ private:
 	void retireIfIdle();
 	void removeCallbacks();
 
-	// Guards `targets`, each target's surface, size and picture, and `retirePosted`.
+	// Guards `targets`, each target's client, scene, size and picture, and `retirePosted`.
 	std::mutex mutex;
 	std::vector<std::shared_ptr<Target>> targets;
 	bool retirePosted = false; // a pass found nothing left and asked for the callbacks' removal

@@ -1,4 +1,5 @@
 #include "preview/PreviewSurface.hpp"
+#include "preview/FittedDrawing.hpp"
 #include "preview/NativeWindowFollower.hpp"
 #include "preview/OffscreenRenderer.hpp"
 
@@ -119,7 +120,7 @@ void PreviewSurface::createDisplay()
 	info.zsformat = GS_ZS_NONE;
 	info.adapter = 0;
 
-	display = obs_display_create(&info, backgroundColor);
+	display = obs_display_create(&info, previewBackground);
 	// A failed creation is retried by the next expose, paint, resize or show.
 	if (display)
 		obs_display_add_draw_callback(display, drawCallback, this);
@@ -150,10 +151,14 @@ void PreviewSurface::updateOffscreen()
 {
 	if (!offscreen)
 		return;
-	if (!closing && displayEnabled && exposed && isVisible() && width() > 0 && height() > 0)
-		OffscreenRenderer::attach(this, displaySize(size()));
-	else
+	if (closing || !displayEnabled || !exposed || !isVisible() || width() <= 0 || height() <= 0) {
 		OffscreenRenderer::detach(this);
+		return;
+	}
+	bool program;
+	OBSSourceAutoRelease drawn = drawnSource(program);
+	OffscreenRenderer::attach(this, displaySize(size()), drawn, program,
+				  [this](QImage newPicture) { showPicture(std::move(newPicture)); });
 }
 
 void PreviewSurface::showPicture(QImage newPicture)
@@ -210,6 +215,8 @@ void PreviewSurface::setSource(obs_source_t *newSource, bool program)
 
 	if (old && oldShowing)
 		obs_source_dec_showing(old);
+	// The renderer draws what is bound now.
+	updateOffscreen();
 }
 
 void PreviewSurface::updateShowing()
@@ -236,7 +243,7 @@ void PreviewSurface::paintEvent(QPaintEvent *)
 	// before a resize is stretched until the next one comes.
 	QPainter painter(this);
 	if (picture.isNull())
-		painter.fillRect(rect(), QColor::fromRgba(backgroundColor));
+		painter.fillRect(rect(), QColor::fromRgba(previewBackground));
 	else
 		painter.drawImage(QRectF(rect()), picture);
 }
@@ -349,43 +356,4 @@ void PreviewSurface::drawCallback(void *data, uint32_t cx, uint32_t cy)
 	OBSSourceAutoRelease drawn = static_cast<PreviewSurface *>(data)->drawnSource(program);
 	if (drawn)
 		drawFitted(drawn, program, cx, cy);
-}
-
-void PreviewSurface::drawFitted(obs_source_t *drawn, bool program, uint32_t cx, uint32_t cy, int left, int top)
-{
-	if (!drawn || cx == 0 || cy == 0)
-		return;
-	uint32_t sourceWidth = obs_source_get_width(drawn);
-	uint32_t sourceHeight = obs_source_get_height(drawn);
-	if (program) {
-		obs_video_info ovi = {};
-		if (!obs_get_video_info(&ovi))
-			return;
-		sourceWidth = ovi.base_width;
-		sourceHeight = ovi.base_height;
-	}
-	if (sourceWidth == 0 || sourceHeight == 0)
-		return;
-
-	// Fit inside the display, centred, with bars of background colour.
-	const double scale = std::min(double(cx) / double(sourceWidth), double(cy) / double(sourceHeight));
-	const int viewportWidth = static_cast<int>(double(sourceWidth) * scale);
-	const int viewportHeight = static_cast<int>(double(sourceHeight) * scale);
-
-	gs_viewport_push();
-	gs_projection_push();
-	const bool previousLinearSrgb = gs_set_linear_srgb(true);
-
-	gs_ortho(0.0f, float(sourceWidth), 0.0f, float(sourceHeight), -100.0f, 100.0f);
-	gs_set_viewport(left + (int(cx) - viewportWidth) / 2, top + (int(cy) - viewportHeight) / 2, viewportWidth,
-			viewportHeight);
-
-	if (program)
-		obs_render_main_texture();
-	else
-		obs_source_video_render(drawn);
-
-	gs_set_linear_srgb(previousLinearSrgb);
-	gs_projection_pop();
-	gs_viewport_pop();
 }

@@ -19,9 +19,6 @@
 class PreviewSurface : public QWidget {
 public:
 	enum class Picture { HostDisplay, Offscreen };
-	// Dark grey, behind the picture and in its bars.
-	static constexpr uint32_t backgroundColor = 0xff181818;
-
 	explicit PreviewSurface(QWidget *parent = nullptr, Picture picture = Picture::HostDisplay);
 	~PreviewSurface() override;
 
@@ -38,15 +35,6 @@ public:
 
 	QPaintEngine *paintEngine() const override;
 
-	// Any thread: a new reference to the bound source, null if none, and
-	// whether the program output is drawn instead.
-	OBSSourceAutoRelease drawnSource(bool &program);
-	// Graphics thread: draws the source, or the program output, fitted into
-	// cx x cy at (left, top) of the render target, with bars of the
-	// background colour on two sides.
-	static void drawFitted(obs_source_t *source, bool program, uint32_t cx, uint32_t cy, int left = 0, int top = 0);
-	// UI thread: the offscreen renderer's newest picture, in device pixels.
-	void showPicture(QImage picture);
 
 protected:
 	bool event(QEvent *event) override;
@@ -58,6 +46,11 @@ protected:
 
 private:
 	static void drawCallback(void *data, uint32_t cx, uint32_t cy);
+	// Any thread: a new reference to the bound source, null if none, and
+	// whether the program output is drawn instead.
+	OBSSourceAutoRelease drawnSource(bool &program);
+	// The offscreen renderer's newest picture, in device pixels.
+	void showPicture(QImage picture);
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
 	void dropDisplay();

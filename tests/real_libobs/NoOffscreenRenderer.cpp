@@ -4,6 +4,6 @@
 // path runs against the real host in the real-OBS tests.
 #include "preview/OffscreenRenderer.hpp"
 
-void OffscreenRenderer::attach(PreviewSurface *, QSize) {}
-void OffscreenRenderer::detach(PreviewSurface *) {}
+void OffscreenRenderer::attach(const void *, QSize, obs_source_t *, bool, std::function<void(QImage)>) {}
+void OffscreenRenderer::detach(const void *) {}
 void OffscreenRenderer::shutdown() {}
