@@ -7,19 +7,19 @@
 #include <QMenu>
 #include <QWidget>
 
-QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const Choice *first, const Choice *last, int current,
+QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const std::vector<Choice> &choices, int current,
 		     std::function<void(int)> chosen)
 {
 	auto *menu = new QMenu(moduleText(names.titleKey), owner);
 	menu->setObjectName(QLatin1String(names.menuName));
 	menu->menuAction()->setObjectName(QLatin1String(names.actionName));
 	auto *group = new QActionGroup(menu);
-	for (const Choice *choice = first; choice != last; ++choice) {
-		QAction *action = menu->addAction(moduleText(choice->textKey));
-		action->setObjectName(QLatin1String(choice->objectName));
+	for (const Choice &choice : choices) {
+		QAction *action = menu->addAction(moduleText(choice.textKey));
+		action->setObjectName(QLatin1String(choice.objectName));
 		action->setCheckable(true);
-		action->setChecked(choice->value == current);
-		action->setData(choice->value);
+		action->setChecked(choice.value == current);
+		action->setData(choice.value);
 		group->addAction(action);
 	}
 	QObject::connect(group, &QActionGroup::triggered, owner,

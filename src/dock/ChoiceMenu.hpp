@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -23,14 +24,19 @@ struct ChoiceMenuNames {
 // A submenu of the panel's context menu, added to `owner`'s actions, that
 // offers one of a few choices: the current one checked, `chosen` told the
 // value the user picks.
-QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const Choice *first, const Choice *last, int current,
+QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const std::vector<Choice> &choices, int current,
 		     std::function<void(int)> chosen);
 
-template <std::size_t N>
-QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const Choice (&choices)[N], int current,
+// The same from a preference's table, whose entries have a `value`, a
+// `textKey` and an `objectName`.
+template <typename Rule, std::size_t N>
+QMenu *addChoiceMenu(QWidget *owner, const ChoiceMenuNames &names, const Rule (&rules)[N], int current,
 		     std::function<void(int)> chosen)
 {
-	return addChoiceMenu(owner, names, choices, choices + N, current, std::move(chosen));
+	std::vector<Choice> choices;
+	for (const Rule &rule : rules)
+		choices.push_back({static_cast<int>(rule.value), rule.textKey, rule.objectName});
+	return addChoiceMenu(owner, names, choices, current, std::move(chosen));
 }
 
 // Checks the entry of `value`, as after a change made other than from the menu.

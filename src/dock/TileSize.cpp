@@ -3,30 +3,27 @@
 #include "common/UserPreferences.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 // A key of its own, as text: a version that knows only "LivePreview" never reads it.
 constexpr const char *configKey = "TileSize";
 
-struct SizeRule {
-	TileSize value;
-	const char *key;
-	int columnStep; // viewport pixels per column
-};
-
-// Small fits two columns in the host's default Scenes panel and three in 400
-// pixels; Medium is the grid's original step.
-constexpr SizeRule sizeRules[] = {
-	{TileSize::Small, "Small", 100},
-	{TileSize::Medium, "Medium", 135},
-	{TileSize::Large, "Large", 200},
-};
-
-const SizeRule &ruleOf(TileSize size)
+const TileSizeRule &ruleOf(TileSize size)
 {
-	return sizeRules[static_cast<int>(size)];
+	return tileSizeRules[static_cast<int>(size)];
 }
+
+// The table is read by a value's place in it.
+constexpr bool inValueOrder()
+{
+	for (size_t i = 0; i < std::size(tileSizeRules); ++i)
+		if (static_cast<size_t>(tileSizeRules[i].value) != i)
+			return false;
+	return true;
+}
+static_assert(inValueOrder(), "one entry per value, in the order of the values");
 
 } // namespace
 
@@ -48,7 +45,7 @@ const char *tileSizeKey(TileSize size)
 
 TileSize tileSizeFromKey(const char *key)
 {
-	return preferenceFromText(sizeRules, key, TileSize::Medium);
+	return preferenceFromText(tileSizeRules, key, TileSize::Medium);
 }
 
 TileSize readTileSize()

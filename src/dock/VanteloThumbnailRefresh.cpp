@@ -8,22 +8,10 @@
 
 #include "preview/OffscreenRenderer.hpp"
 
-namespace {
-
-constexpr Choice refreshChoices[] = {
-	{static_cast<int>(ThumbnailRefresh::Automatic), "RefreshAutomatic", WidgetName::refreshAutomatic},
-	{static_cast<int>(ThumbnailRefresh::EveryFrame), "RefreshEveryFrame", WidgetName::refreshEveryFrame},
-	{static_cast<int>(ThumbnailRefresh::EverySecondFrame), "RefreshEverySecondFrame",
-	 WidgetName::refreshEverySecondFrame},
-	{static_cast<int>(ThumbnailRefresh::TenPerSecond), "RefreshTenPerSecond", WidgetName::refreshTenPerSecond},
-};
-
-} // namespace
-
 void Vantelo::buildRefreshMenu()
 {
 	refreshMenu = addChoiceMenu(this, {"ThumbnailRefresh", WidgetName::refreshMenu, WidgetName::refreshAction},
-				    refreshChoices, static_cast<int>(thumbnailRefresh), [this](int refresh) {
+				    thumbnailRefreshRules, static_cast<int>(thumbnailRefresh), [this](int refresh) {
 					    chooseThumbnailRefresh(static_cast<ThumbnailRefresh>(refresh));
 				    });
 }

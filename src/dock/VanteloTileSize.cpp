@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr Choice sizeChoices[] = {
-	{static_cast<int>(TileSize::Small), "TileSizeSmall", WidgetName::tileSizeSmall},
-	{static_cast<int>(TileSize::Medium), "TileSizeMedium", WidgetName::tileSizeMedium},
-	{static_cast<int>(TileSize::Large), "TileSizeLarge", WidgetName::tileSizeLarge},
-};
-
 constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
 
 } // namespace
@@ -23,7 +17,7 @@ constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
 void Vantelo::buildTileSizeMenu()
 {
 	tileSizeMenu = addChoiceMenu(this, {"TileSize", WidgetName::tileSizeMenu, WidgetName::tileSizeAction},
-				     sizeChoices, static_cast<int>(tileSize),
+				     tileSizeRules, static_cast<int>(tileSize),
 				     [this](int size) { chooseTileSize(static_cast<TileSize>(size)); });
 }
 

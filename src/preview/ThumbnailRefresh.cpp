@@ -3,25 +3,23 @@
 #include "common/UserPreferences.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr const char *configKey = "ThumbnailRefresh";
 
-struct RefreshRule {
-	ThumbnailRefresh value;
-	const char *key;
-};
-
-// In the order of the values.
-constexpr RefreshRule refreshRules[] = {
-	{ThumbnailRefresh::Automatic, "Automatic"},
-	{ThumbnailRefresh::EveryFrame, "EveryFrame"},
-	{ThumbnailRefresh::EverySecondFrame, "EverySecondFrame"},
-	{ThumbnailRefresh::TenPerSecond, "TenPerSecond"},
-};
-
 constexpr uint64_t tenthOfASecond = 100000000; // ns
+
+// The table is read by a value's place in it.
+constexpr bool inValueOrder()
+{
+	for (size_t i = 0; i < std::size(thumbnailRefreshRules); ++i)
+		if (static_cast<size_t>(thumbnailRefreshRules[i].value) != i)
+			return false;
+	return true;
+}
+static_assert(inValueOrder(), "one entry per value, in the order of the values");
 
 } // namespace
 
@@ -46,12 +44,12 @@ int refreshPeriod(ThumbnailRefresh refresh, uint64_t frameIntervalNs)
 
 const char *thumbnailRefreshKey(ThumbnailRefresh refresh)
 {
-	return refreshRules[static_cast<int>(refresh)].key;
+	return thumbnailRefreshRules[static_cast<int>(refresh)].key;
 }
 
 ThumbnailRefresh thumbnailRefreshFromKey(const char *key)
 {
-	return preferenceFromText(refreshRules, key, ThumbnailRefresh::Automatic);
+	return preferenceFromText(thumbnailRefreshRules, key, ThumbnailRefresh::Automatic);
 }
 
 ThumbnailRefresh readThumbnailRefresh()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/WidgetNames.hpp"
+
 #include <cstdint>
 
 // How often the grid's thumbnails are drawn: the user's choice, kept in the
@@ -9,6 +11,23 @@
 // fit; the lower rates spread the tiles over the frames, so that no frame draws
 // them all.
 enum class ThumbnailRefresh { Automatic, EveryFrame, EverySecondFrame, TenPerSecond };
+
+// Everything about each rate, in the order of the values: its stored text and
+// its menu entry's text key and object name.
+struct ThumbnailRefreshRule {
+	ThumbnailRefresh value;
+	const char *key;
+	const char *textKey;
+	const char *objectName;
+};
+
+inline constexpr ThumbnailRefreshRule thumbnailRefreshRules[] = {
+	{ThumbnailRefresh::Automatic, "Automatic", "RefreshAutomatic", WidgetName::refreshAutomatic},
+	{ThumbnailRefresh::EveryFrame, "EveryFrame", "RefreshEveryFrame", WidgetName::refreshEveryFrame},
+	{ThumbnailRefresh::EverySecondFrame, "EverySecondFrame", "RefreshEverySecondFrame",
+	 WidgetName::refreshEverySecondFrame},
+	{ThumbnailRefresh::TenPerSecond, "TenPerSecond", "RefreshTenPerSecond", WidgetName::refreshTenPerSecond},
+};
 
 // How many video frames apart each thumbnail is drawn when frames come
 // `frameIntervalNs` apart: 1 (Automatic and every frame), 2, or as many as
