@@ -126,10 +126,7 @@ void PreviewSurface::createDisplay()
 		obs_display_add_draw_callback(display, drawCallback, this);
 }
 
-// While its window cannot be seen the surface has no display, as the host's
-// own previews: under Wayland a hidden window's surface gets no frames, and a
-// display drawn into it holds the graphics thread, and the graphics lock with
-// it, waiting for one. The next show, paint or resize makes it again.
+// The next expose, show, paint or resize makes the display again.
 void PreviewSurface::dropDisplay()
 {
 	if (!display)
@@ -321,9 +318,27 @@ void PreviewSurface::showEvent(QShowEvent *event)
 	updateOffscreen();
 }
 
+// Under Wayland a hidden window's surface gets no frames, and a display drawn
+// into it holds the graphics thread, and the graphics lock with it, waiting for
+// one: there the display goes while the window is hidden, as the host's own
+// previews let theirs go. Elsewhere it stays, switched off: the host's X11
+// graphics never free the window and surface of a display they destroy, so
+// each display made again would cost the host memory for good.
+bool PreviewSurface::keepsDisplayWhileHidden()
+{
+#if defined(__linux__) || defined(__FreeBSD__)
+	return obs_get_nix_platform() != OBS_NIX_PLATFORM_WAYLAND;
+#else
+	return true;
+#endif
+}
+
 void PreviewSurface::hideEvent(QHideEvent *event)
 {
-	dropDisplay();
+	if (!keepsDisplayWhileHidden())
+		dropDisplay();
+	else if (display)
+		obs_display_set_enabled(display, false);
 	exposed = false;
 	QWidget::hideEvent(event);
 	updateOffscreen();

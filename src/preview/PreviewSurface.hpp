@@ -54,6 +54,7 @@ private:
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
 	void dropDisplay();
+	static bool keepsDisplayWhileHidden();
 	void watchWindow();
 	bool eventFilter(QObject *watched, QEvent *event) override;
 	// Attaches to the offscreen renderer while the surface can be seen.

@@ -178,6 +178,9 @@ class RandomRun:
     reads and drives the panel: start_host(), shot(), pictures(),
     user_choose_mode(), user_choose_fixed_scene(), quit_host()."""
 
+    # Whether the single preview may keep its display, switched off, while it is hidden.
+    keeps_hidden_display = True
+
     def __init__(self, args):
         self.random = random.Random(args.seed)
         self.model = Model()
@@ -571,9 +574,11 @@ class RandomRun:
         if self.host_only:
             return self.nothing_shown()
         single = want[0] == "single"
-        enabled = self.process.display_census()[1]
+        live, enabled = self.process.display_census()
         if enabled != (1 if single else 0):
             return "%d of the panel's displays render, want %d" % (enabled, 1 if single else 0)
+        if not single and live and not self.keeps_hidden_display:
+            return "the single preview keeps its display while hidden (%d live)" % live
         drawn = self.process.offscreen_census()
         if single and drawn:
             return "%d of the tiles' pictures are drawn in a single-preview mode" % drawn
@@ -841,6 +846,9 @@ class X11Run(RandomRun, RealObsTest):
 class WaylandRun(RandomRun, WaylandTest):
     """The run with the host a Wayland client: the panel's pictures are found
     on the compositor's screenshots by their colours."""
+
+    # A display kept on a hidden window's surface can hold the host's graphics thread.
+    keeps_hidden_display = False
 
     def __init__(self, args):
         WaylandTest.__init__(self, args)

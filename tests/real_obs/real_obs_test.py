@@ -145,11 +145,25 @@ class Desktop:
 
     def windows(self):
         """Every window as (id, name, width, height, x, y), absolute positions."""
+        return [w[:6] for w in self.window_tree()]
+
+    def window_tree(self):
+        """Every window as (id, name, width, height, x, y, parent id), in
+        xwininfo's order: each window's children follow it, the top-most
+        first."""
         out = read_windows(["xwininfo", "-root", "-tree"], self.display).decode()
         found = []
-        for m in re.finditer(r"^\s+(0x[0-9a-f]+) (.*?):? (?:\(.*\))?\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)",
-                             out, re.M):
-            found.append((m.group(1), m.group(2), int(m.group(3)), int(m.group(4)), int(m.group(5)), int(m.group(6))))
+        parents = []  # (indentation, id) of the windows above the current line
+        line = re.compile(r"^(\s+)(0x[0-9a-f]+) (.*?):? (?:\(.*\))?\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+"
+                          r"\s+\+(-?\d+)\+(-?\d+)", re.M)
+        for m in line.finditer(out):
+            depth = len(m.group(1))
+            while parents and parents[-1][0] >= depth:
+                parents.pop()
+            parent = parents[-1][1] if parents else None
+            found.append((m.group(2), m.group(3), int(m.group(4)), int(m.group(5)), int(m.group(6)), int(m.group(7)),
+                          parent))
+            parents.append((depth, m.group(2)))
         return found
 
     def main_window(self):
@@ -173,17 +187,21 @@ class Desktop:
         creates for each display), as (x, y, width, height). A window
         manager's frames are unnamed too: only the host's own windows count,
         those whose ids the X server gave to the host's connection. The
-        host's X11 graphics leave a destroyed display's window in place, under
+        host's X11 graphics leave a dropped display's window in place, under
         the one made after it in the same native window (the host's own
-        previews too, once hidden and shown again): one picture per place."""
+        previews too, once hidden and shown again): only the top-most child
+        of each native window is a picture on screen."""
         main = self.main_window()
         if not main:
             return []
         client = same_client(main[0])
         found = []
-        for wid, name, w, h, x, y in self.windows():
-            if (name == "(has no name)" and w > 8 and (x, y, w, h) not in found and client(wid)
-                    and self.viewable(wid)):
+        seen_parents = set()
+        for wid, name, w, h, x, y, parent in self.window_tree():
+            if name != "(has no name)" or w <= 8 or parent in seen_parents or not client(wid):
+                continue
+            if self.viewable(wid):
+                seen_parents.add(parent)
                 found.append((x, y, w, h))
         return found
 
@@ -923,7 +941,9 @@ class RealObsTest:
         window minimized, or the Scenes dock closed. Read from the pictures
         that the preload library counts: each scene the module draws off screen."""
         drawn = obs.process.offscreen_census
-        self.check(drawn() == len(SCENES) and obs.process.display_census()[1] == 0,
+        # The census counts the pictures of the last half second: a scene removed just before still counts then.
+        in_view = lambda: drawn() == len(SCENES) and obs.process.display_census()[1] == 0  # noqa: E731
+        self.check(wait_until(in_view, timeout=5),
                    "the tiles' pictures are drawn off screen while in view, and no display renders",
                    "%d drawn, displays %d live, %d enabled" % ((drawn(),) + obs.process.display_census()))
         d = self.desktop

@@ -419,6 +419,10 @@ class WaylandTest:
             self.choose_mode(MODE_ALL)
             if not wait_until(self.tiles, timeout=6):
                 failed.append("grid %d" % i)
+            # A display kept on the hidden preview's surface can hold the host's graphics thread.
+            live = self.process.display_census()[0]
+            if live:
+                failed.append("grid %d: %d of the panel's displays kept" % (i, live))
         self.check(not failed, "grid and single preview, %d times each way" % TOGGLES, "; ".join(failed))
         failed = []
         for i in range(TOGGLES):

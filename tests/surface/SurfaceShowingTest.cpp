@@ -91,44 +91,43 @@ TEST_F(SurfaceTest, NeverShownSurfaceHasNoDisplayAndShowsNothing)
 	EXPECT_EQ(standin::clientRefCount(scene), 1);
 }
 
-// Hidden, the surface drops its showing reference and its display, as the
-// host's own previews drop theirs (a hidden window's surface gets no frames
-// under Wayland); shown again, it makes a new display once its window is on
-// screen. The scene stays bound throughout.
-TEST_F(SurfaceTest, HidingDropsShowingAndTheDisplayAndShowingMakesThemAgain)
+// Hidden, the surface drops its showing reference and switches its display
+// off; under X11 it keeps the display, whose window and surface the host's
+// graphics would never free. The scene stays bound throughout.
+TEST_F(SurfaceTest, HidingDropsShowingAndDisablesTheDisplay)
 {
 	obs_source_t *scene = makeScene("A");
 	PreviewSurface *surface = makeSurface({300, 200});
 	bind(surface, scene);
-	ASSERT_NE(onlyDisplay(), nullptr);
+	obs_display_t *display = onlyDisplay();
+	ASSERT_NE(display, nullptr);
 	standin::clearShowingLog();
 
 	surface->hide();
 	EXPECT_EQ(showingCalls(), "A-0");
-	EXPECT_EQ(standin::outstanding().displays, 0) << "a hidden surface keeps its display";
+	EXPECT_FALSE(standin::displayInfo(display).enabled);
 	EXPECT_EQ(standin::clientRefCount(scene), 1);
 
 	surface->show();
-	waitExposed(surface);
 	EXPECT_EQ(showingCalls(), "A-0 A+1");
-	ASSERT_NE(onlyDisplay(), nullptr);
-	EXPECT_TRUE(standin::displayInfo(onlyDisplay()).enabled);
+	EXPECT_TRUE(standin::displayInfo(display).enabled);
 
 	// Hiding the window hides the surface with it.
 	window->hide();
 	EXPECT_EQ(showingCalls(), "A-0 A+1 A-0");
-	EXPECT_EQ(standin::outstanding().displays, 0) << "a surface in a hidden window keeps its display";
+	EXPECT_FALSE(standin::displayInfo(display).enabled);
 	window->show();
-	waitExposed(surface);
 	EXPECT_EQ(showingCalls(), "A-0 A+1 A-0 A+1");
-	ASSERT_NE(onlyDisplay(), nullptr);
-	EXPECT_TRUE(standin::displayInfo(onlyDisplay()).enabled);
-	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 3);
+	EXPECT_TRUE(standin::displayInfo(display).enabled);
+
+	EXPECT_EQ(onlyDisplay(), display);
+	EXPECT_EQ(standin::displaysCreated(), displaysBefore + 1);
 }
 
-// The window system is about to destroy the native window's surface (under
-// Wayland, as a window hides): the display goes at once, before its surface,
-// and the next paint of the surface on screen makes it again.
+// The window system is about to destroy the native window's surface (as a
+// window is made anew, and under Wayland as it hides): the display goes at
+// once, before its surface, and the next paint of the surface on screen makes
+// it again.
 TEST_F(SurfaceTest, ASurfaceAboutToBeDestroyedTakesTheDisplayWithIt)
 {
 	PreviewSurface *surface = makeSurface({300, 200});
