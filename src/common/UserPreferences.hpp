@@ -29,3 +29,13 @@ auto preferenceFromText(const Rule (&rules)[N], const char *text, decltype(Rule:
 			return rule.value;
 	return fallback;
 }
+
+// The rules hold one entry per value, in the order of the values, so that a
+// value's rule is found by its place.
+template <typename Rule, size_t N> constexpr bool inValueOrder(const Rule (&rules)[N])
+{
+	for (size_t i = 0; i < N; ++i)
+		if (static_cast<size_t>(rules[i].value) != i)
+			return false;
+	return true;
+}

@@ -3,7 +3,6 @@
 #include "common/UserPreferences.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -15,15 +14,7 @@ const TileSizeRule &ruleOf(TileSize size)
 	return tileSizeRules[static_cast<int>(size)];
 }
 
-// The table is read by a value's place in it.
-constexpr bool inValueOrder()
-{
-	for (size_t i = 0; i < std::size(tileSizeRules); ++i)
-		if (static_cast<size_t>(tileSizeRules[i].value) != i)
-			return false;
-	return true;
-}
-static_assert(inValueOrder(), "one entry per value, in the order of the values");
+static_assert(inValueOrder(tileSizeRules), "one entry per value, in the order of the values");
 
 } // namespace
 

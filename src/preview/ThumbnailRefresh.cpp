@@ -3,7 +3,6 @@
 #include "common/UserPreferences.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -11,15 +10,7 @@ constexpr const char *configKey = "ThumbnailRefresh";
 
 constexpr uint64_t tenthOfASecond = 100000000; // ns
 
-// The table is read by a value's place in it.
-constexpr bool inValueOrder()
-{
-	for (size_t i = 0; i < std::size(thumbnailRefreshRules); ++i)
-		if (static_cast<size_t>(thumbnailRefreshRules[i].value) != i)
-			return false;
-	return true;
-}
-static_assert(inValueOrder(), "one entry per value, in the order of the values");
+static_assert(inValueOrder(thumbnailRefreshRules), "one entry per value, in the order of the values");
 
 } // namespace
 
