@@ -3,8 +3,6 @@
 
 #include <obs-module.h>
 
-#include <memory>
-
 // The interface version this module is built for (33.0.0), whatever version
 // the development headers at hand carry.
 #define VANTELO_API_VER MAKE_SEMANTIC_VERSION(VANTELO_OBS_MAJOR, VANTELO_OBS_MINOR, VANTELO_OBS_PATCH)
@@ -18,8 +16,11 @@ OBS_DECLARE_MODULE()
 OBS_MODULE_USE_DEFAULT_LOCALE("vantelo", "en-US")
 OBS_MODULE_AUTHOR("Vantelo contributors")
 
-// The module's one piece of state: created at load, destroyed at unload.
-static std::unique_ptr<VanteloModule> loadedModule;
+// The module's one piece of state: created at load, deleted at unload and
+// never otherwise. A process that ends without unloading the module (the host
+// always unloads it) must run no teardown from its static destructors, after
+// the host's own statics and the application have gone.
+static VanteloModule *loadedModule = nullptr;
 
 const char *obs_module_name(void)
 {
@@ -35,7 +36,7 @@ bool obs_module_load(void)
 {
 	if (obs_get_version() < VANTELO_API_VER)
 		return false;
-	loadedModule = VanteloModule::create();
+	loadedModule = VanteloModule::create().release();
 	if (!loadedModule)
 		return false;
 	blog(LOG_INFO, "[Vantelo] " VANTELO_VERSION " integrated with the Scenes panel");
@@ -44,5 +45,6 @@ bool obs_module_load(void)
 
 void obs_module_unload(void)
 {
-	loadedModule.reset();
+	delete loadedModule;
+	loadedModule = nullptr;
 }
