@@ -1,11 +1,11 @@
 #include "Vantelo.hpp"
 #include "DockMode.hpp"
-#include "common/SceneList.hpp"
 #include "SceneLookup.hpp"
 #include "SceneTile.hpp"
-#include "common/WidgetNames.hpp"
 
 #include "common/ModuleText.hpp"
+#include "common/SceneList.hpp"
+#include "common/WidgetNames.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>

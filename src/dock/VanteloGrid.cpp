@@ -1,11 +1,11 @@
 // The scene grid of the all-scenes mode: one tile per scene, kept alive across
 // refreshes, laid out for the viewport width, rendering only while in view.
 #include "Vantelo.hpp"
-#include "common/SceneList.hpp"
 #include "SceneLookup.hpp"
 #include "SceneTile.hpp"
 
 #include "common/ModuleText.hpp"
+#include "common/SceneList.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>

@@ -12,14 +12,21 @@
 
 namespace {
 
-// User-interface thread: runs there later; Qt drops it if the dock goes first.
-void queueUpdate(Vantelo *dock, bool collectionLoaded)
+// Any thread: the dock updates its view on its next turn of the event loop. The
+// event carries nothing another thread wrote, and goes with the dock if the
+// dock goes first.
+void queueUpdate(Vantelo *dock)
+{
+	QCoreApplication::postEvent(dock, Vantelo::newUpdateRequest());
+}
+
+// A new collection is loaded: the dock is ready, and updates, on the next turn.
+void queueCollectionLoaded(Vantelo *dock)
 {
 	QMetaObject::invokeMethod(
 		dock,
-		[dock, collectionLoaded] {
-			if (collectionLoaded)
-				dock->setReady(true);
+		[dock] {
+			dock->setReady(true);
 			dock->updateView();
 		},
 		Qt::QueuedConnection);
@@ -133,7 +140,7 @@ void VanteloModule::onSourceRename(void *data, calldata_t *)
 	auto *module = static_cast<VanteloModule *>(data);
 	std::lock_guard<std::mutex> lock(module->renameGateMutex);
 	if (module->renameTarget && !module->exiting)
-		QCoreApplication::postEvent(module->renameTarget, Vantelo::newUpdateRequest());
+		queueUpdate(module->renameTarget);
 }
 
 // The gate closes as the dock's destruction begins, whoever destroys it (this
@@ -183,10 +190,10 @@ void VanteloModule::updateDock(enum obs_frontend_event event)
 	case OBS_FRONTEND_EVENT_STUDIO_MODE_ENABLED:
 	case OBS_FRONTEND_EVENT_STUDIO_MODE_DISABLED:
 	case OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED:
-		queueUpdate(dock, false);
+		queueUpdate(dock);
 		break;
 	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED:
-		queueUpdate(dock, true);
+		queueCollectionLoaded(dock);
 		break;
 	case OBS_FRONTEND_EVENT_SCENE_COLLECTION_CLEANUP:
 		dock->resetToWaiting();

@@ -17,8 +17,6 @@
 #endif
 #endif
 
-#include <algorithm>
-
 namespace {
 
 // The host's description of a native window, filled as the host's own Qt

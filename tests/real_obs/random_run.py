@@ -891,16 +891,23 @@ class WaylandRun(RandomRun, WaylandTest):
             return [(0, 0, 0, 0, NO_SCENE)] if not seen else seen
         return seen
 
-    def user_choose_in_menu(self, keys):
-        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+    def point_at_first_tile(self, what):
+        """Moves the pointer to the middle of the first tile wholly in view;
+        a failed check of the step when there is none."""
         tiles = self.whole_tiles(self.pictures(("grid", [])))
         if not tiles:
-            self.check(False, "step %d: a tile is in view for the panel's menu" % (self.steps + 1))
-            return
+            self.check(False, "step %d: a tile is in view for %s" % (self.steps + 1, what))
+            return False
         x, y, w, h = tiles[0][:4]
-        pointer = self.desktop.keyboard
         self.desktop.move(x + w // 2, y + h // 2)
         time.sleep(0.3)
+        return True
+
+    def user_choose_in_menu(self, keys):
+        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+        if not self.point_at_first_tile("the panel's menu"):
+            return
+        pointer = self.desktop.keyboard
         before = self.desktop.shot()
         pointer.button(True, BTN_RIGHT)
         time.sleep(0.1)
@@ -918,14 +925,9 @@ class WaylandRun(RandomRun, WaylandTest):
     def user_ctrl_wheel(self, larger, done):
         """Ctrl held on the virtual keyboard, one notch of the wheel over the
         first tile in view (up, away from the user, is larger)."""
-        tiles = self.whole_tiles(self.pictures(("grid", [])))
-        if not tiles:
-            self.check(False, "step %d: a tile is in view for Ctrl + wheel" % (self.steps + 1))
+        if not self.point_at_first_tile("Ctrl + wheel"):
             return
-        x, y, w, h = tiles[0][:4]
         v = self.desktop.keyboard
-        self.desktop.move(x + w // 2, y + h // 2)
-        time.sleep(0.3)
         v.key(v.codes["Control_L"], True)
         v.modifiers(CONTROL)
         v.roundtrip()
