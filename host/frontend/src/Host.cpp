@@ -249,6 +249,10 @@ void Host::buildWindow()
 	};
 	hooks.remove = [this](const std::string &uuid) { removeScene(d->roster.byUuid(uuid)); };
 	hooks.move = [this](int from, int to) { moveScene(from, to); };
+	// The order is the list's, as in the real host, whose frontend API and saved
+	// collection read the list's items; program and preview stay as they are.
+	hooks.rowsRearranged = [this](const std::vector<std::string> &uuids) { d->roster.reorder(uuids); };
+	hooks.scenesReordered = [this]() { d->accounting.countMultiviewRefresh(); };
 	d->window = std::make_unique<frontend::HostWindow>(std::move(hooks));
 	if (d->options.liveViews)
 		buildLiveViews();
@@ -339,6 +343,11 @@ int Host::contextMenusShown() const
 	return d->window ? d->window->contextMenusShown() : 0;
 }
 
+int Host::multiviewRefreshes() const
+{
+	return d->accounting.multiviewRefreshes();
+}
+
 /* ---- Scenes -------------------------------------------------------------- */
 
 std::vector<obs_source_t *> Host::scenes() const
@@ -363,6 +372,7 @@ obs_source_t *Host::addScene(const std::string &name, uint32_t color)
 		return nullptr;
 	if (d->window)
 		d->window->insertRow(d->roster.size() - 1, name, uuidOf(scene));
+	d->accounting.countMultiviewRefresh();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 	if (!d->roster.program)
 		setProgramScene(scene);
@@ -397,6 +407,7 @@ void Host::removeScene(obs_source_t *scene)
 			d->window->setCurrent(uuidOf(next));
 		sendEvent(OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED);
 	}
+	d->accounting.countMultiviewRefresh();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 	hostRelease(scene);
 }
@@ -409,6 +420,7 @@ void Host::moveScene(int from, int to)
 	d->roster.move(from, to);
 	if (d->window)
 		d->window->moveRow(from, to);
+	d->accounting.countMultiviewRefresh();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tests read back from the host and the real host does not keep: the
-// frontend events sent, the frontend API calls made and the saves requested.
+// frontend events sent, the frontend API calls made, the saves requested and
+// the Multiview refreshes run.
 
 #include <obs-frontend-api.h>
 
@@ -22,6 +23,9 @@ public:
 	void countSaveRequest() { ++saves; }
 	int saveRequests() const { return saves; }
 
+	void countMultiviewRefresh() { ++refreshes; }
+	int multiviewRefreshes() const { return refreshes; }
+
 	// Events are noted on the UI thread and may be read from any thread.
 	void noteEvent(obs_frontend_event event);
 	std::vector<obs_frontend_event> events() const;
@@ -31,6 +35,7 @@ private:
 	std::map<std::string, int> callsByName;
 	int callsTotal = 0;
 	int saves = 0;
+	int refreshes = 0;
 	mutable std::mutex eventsMutex;
 	std::vector<obs_frontend_event> sent;
 };

@@ -61,7 +61,7 @@ void HostWindow::build()
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(0);
 
-	sceneList = new QListWidget(contents);
+	sceneList = new SceneTree(contents);
 	sceneList->setObjectName("scenes");
 	sceneList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 	layout->addWidget(sceneList);
@@ -161,6 +161,21 @@ void HostWindow::connectList()
 		if (!hostChange && changed && hooks.renamed)
 			hooks.renamed(uuidOf(changed), changed->text().toStdString());
 	});
+	QObject::connect(sceneList, &SceneTree::scenesReordered, sceneList, [this]() {
+		if (hooks.scenesReordered)
+			hooks.scenesReordered();
+	});
+	// The model's signals are the list model's own: blocking the list's signals
+	// leaves them on, so a take and insert made with the list's signals blocked
+	// still reaches the host's order.
+	auto rearranged = [this]() {
+		if (!hostChange && hooks.rowsRearranged)
+			hooks.rowsRearranged(rowUuids());
+	};
+	QAbstractItemModel *model = sceneList->model();
+	QObject::connect(model, &QAbstractItemModel::rowsInserted, sceneList, rearranged);
+	QObject::connect(model, &QAbstractItemModel::rowsMoved, sceneList, rearranged);
+	QObject::connect(model, &QAbstractItemModel::layoutChanged, sceneList, rearranged);
 }
 
 // The scene context menu: built and run modally inside the request, parented to
@@ -225,6 +240,14 @@ QListWidgetItem *HostWindow::item(const std::string &uuid) const
 			return sceneList->item(row);
 	}
 	return nullptr;
+}
+
+std::vector<std::string> HostWindow::rowUuids() const
+{
+	std::vector<std::string> uuids;
+	for (int row = 0; sceneList && row < sceneList->count(); ++row)
+		uuids.push_back(uuidOf(sceneList->item(row)));
+	return uuids;
 }
 
 void HostWindow::insertRow(int row, const std::string &name, const std::string &uuid)

@@ -1,10 +1,12 @@
 #pragma once
 
 // The host's main window with the Scenes panel pieces: the "scenesDock" dock
-// holding the "scenes" list in a vertical box layout, the view-mode menu
-// "sceneListModeMenu" with its exclusive list and grid actions, the F2 rename
-// action on the dock, and the scene context menu run from the list's
-// customContextMenuRequested handler.
+// holding the "scenes" list (a SceneTree) in a vertical box layout, the
+// view-mode menu "sceneListModeMenu" with its exclusive list and grid actions,
+// the F2 rename action on the dock, and the scene context menu run from the
+// list's customContextMenuRequested handler.
+
+#include "SceneTree.hpp"
 
 #include <QAction>
 #include <QDockWidget>
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace standin::frontend {
 
@@ -25,6 +28,10 @@ struct HostWindowHooks {
 	std::function<void(const std::string &uuid)> duplicate;
 	std::function<void(const std::string &uuid)> remove;
 	std::function<void(int from, int to)> move;
+	// The list's rows were rearranged from outside the host, its signals
+	// blocked or not: the rows' scene UUIDs, in row order.
+	std::function<void(const std::vector<std::string> &uuids)> rowsRearranged;
+	std::function<void()> scenesReordered; // the list's scenesReordered()
 };
 
 class HostWindow {
@@ -63,11 +70,12 @@ private:
 	};
 	void runContextEntry(QAction *chosen, const ContextEntries &entries, const std::string &uuid, int row);
 	QListWidgetItem *item(const std::string &uuid) const;
+	std::vector<std::string> rowUuids() const;
 
 	HostWindowHooks hooks;
 	QPointer<QMainWindow> mainWindow;
 	QPointer<QDockWidget> scenesDock;
-	QPointer<QListWidget> sceneList;
+	QPointer<SceneTree> sceneList;
 	QPointer<QMenu> modeMenu;
 	QPointer<QAction> listMode;
 	QPointer<QAction> gridMode;

@@ -74,6 +74,22 @@ void SceneRoster::move(int from, int to)
 	list.insert(list.begin() + to, scene);
 }
 
+bool SceneRoster::reorder(const std::vector<std::string> &uuids)
+{
+	if (uuids.size() != list.size())
+		return false;
+	std::vector<obs_source_t *> ordered;
+	ordered.reserve(list.size());
+	for (const std::string &uuid : uuids) {
+		obs_source_t *scene = byUuid(uuid);
+		if (!scene || std::find(ordered.begin(), ordered.end(), scene) != ordered.end())
+			return false;
+		ordered.push_back(scene);
+	}
+	list.swap(ordered);
+	return true;
+}
+
 void SceneRoster::clear(bool removed)
 {
 	program = nullptr;

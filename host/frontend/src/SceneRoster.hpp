@@ -30,6 +30,9 @@ public:
 	// Takes the scene out of the roster and returns the host's reference to it.
 	obs_source_t *take(obs_source_t *scene);
 	void move(int from, int to);
+	// Puts the scenes in the order of `uuids` when they name every scene of the
+	// roster once; otherwise changes nothing and returns false.
+	bool reorder(const std::vector<std::string> &uuids);
 	// Releases every scene; removed marks them removed first, as a collection cleanup does.
 	void clear(bool removed);
 

@@ -85,6 +85,10 @@ public:
 	QAction *renameAction() const;
 	// How many scene context menus the list's handler has run so far.
 	int contextMenusShown() const;
+	// Multiview refreshes run so far: one at each scenesReordered() of the
+	// scenes list, and one per scene added, removed or moved by the host, as
+	// the real host refreshes its Multiview projectors.
+	int multiviewRefreshes() const;
 
 	// Scenes of the current collection, in host order (borrowed pointers).
 	std::vector<obs_source_t *> scenes() const;

@@ -1,0 +1,3 @@
+#include "SceneTree.hpp"
+
+SceneTree::SceneTree(QWidget *parent) : QListWidget(parent) {}
