@@ -6,18 +6,19 @@
 #include <support/HostStart.hpp>
 #include <support/PanelPieces.hpp>
 
+#include <QAbstractProxyModel>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
-#include <QScrollArea>
 
-#include <string>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 GridHost::GridHost(int scenes, bool live)
 {
@@ -36,39 +37,71 @@ GridHost::GridHost(int scenes, bool live)
 		showLivePreview();
 }
 
-// The scroll area inside the panel that holds the tiles.
-QScrollArea *GridHost::grid() const
+QListView *GridHost::grid() const
 {
-	return support::panelPiece<QScrollArea>(current->scenesDock(), WidgetName::grid);
+	return support::gridView(current->scenesDock());
 }
 
 long GridHost::tilesInView() const
 {
-	QScrollArea *area = grid();
-	if (!area)
-		return 0;
-	QWidget *viewport = area->viewport();
-	long inView = 0;
-	for (QWidget *tile : area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile))) {
-		const QRect onViewport(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
-		inView += !tile->isHidden() && viewport->rect().intersects(onViewport) ? 1 : 0;
-	}
-	return inView;
+	return static_cast<long>(support::tilesInView(grid()).size());
 }
 
 long GridHost::tilesShown() const
 {
-	QScrollArea *area = grid();
-	return area && area->widget()->layout() ? area->widget()->layout()->count() : 0;
+	QListView *view = grid();
+	return view && view->model() ? view->model()->rowCount() : 0;
 }
 
-std::set<const QWidget *> GridHost::everyTile() const
+namespace {
+
+// The model of every scene's tile behind the grid's filter.
+const QAbstractItemModel *everyScene(const QListView *view)
 {
-	QScrollArea *area = grid();
-	if (!area)
-		return {};
-	const QList<QWidget *> found = area->widget()->findChildren<QWidget *>(QLatin1String(WidgetName::tile));
-	return std::set<const QWidget *>(found.begin(), found.end());
+	if (!view || !view->model())
+		return nullptr;
+	const auto *filter = qobject_cast<const QAbstractProxyModel *>(view->model());
+	return filter && filter->sourceModel() ? filter->sourceModel() : view->model();
+}
+
+} // namespace
+
+std::vector<QPersistentModelIndex> GridHost::everyTile() const
+{
+	std::vector<QPersistentModelIndex> tiles;
+	const QAbstractItemModel *model = everyScene(grid());
+	for (int row = 0; model && row < model->rowCount(); ++row)
+		tiles.emplace_back(model->index(row, 0));
+	return tiles;
+}
+
+// A reset of the model lets every persistent index go; a row put in or taken
+// out moves the ones after it.
+bool GridHost::sameTiles(const std::vector<QPersistentModelIndex> &tiles) const
+{
+	const QAbstractItemModel *model = everyScene(grid());
+	if (!model || model->rowCount() != static_cast<int>(tiles.size()))
+		return false;
+	for (size_t row = 0; row < tiles.size(); ++row)
+		if (!tiles[row].isValid() || tiles[row].model() != model || tiles[row].row() != static_cast<int>(row))
+			return false;
+	return true;
+}
+
+QStringList GridHost::tileNames() const
+{
+	QStringList names;
+	for (const support::GridTile &tile : support::gridTiles(grid()))
+		names.append(tile.name);
+	return names;
+}
+
+QStringList GridHost::sceneNames()
+{
+	QStringList names;
+	for (obs_source_t *scene : current->scenes())
+		names.append(QString::fromUtf8(obs_source_get_name(scene)));
+	return names;
 }
 
 QLineEdit *GridHost::filterField() const
@@ -144,6 +177,11 @@ long GridHost::picturesDrawn()
 		settle();
 	}
 	return static_cast<long>(standin::offscreenPictures(true).size());
+}
+
+long GridHost::heapBytes()
+{
+	return static_cast<long>(mallinfo2().uordblks);
 }
 
 long GridHost::residentBytes()

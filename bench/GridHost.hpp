@@ -2,16 +2,17 @@
 
 #include <standin/Host.hpp>
 
+#include <support/GridTiles.hpp>
+
+#include <QPersistentModelIndex>
+#include <QString>
 #include <QTemporaryDir>
 
-#include <QString>
-
 #include <memory>
-#include <set>
+#include <vector>
 
 class QLineEdit;
-class QScrollArea;
-class QWidget;
+class QListView;
 
 // The stand-in host with N scenes and the real vantelo.so, its Scenes panel in
 // the live-preview view showing the scene grid, the graphics thread stopped.
@@ -31,12 +32,20 @@ public:
 	void showList();
 	// The Scenes panel gets this width in the main window.
 	void setPanelWidth(int width);
-	QScrollArea *grid() const;
-	// Tiles of the grid that intersect the visible part of the scroll area.
+	// The grid's view, or null.
+	QListView *grid() const;
+	// Tiles of the grid that intersect its viewport.
 	long tilesInView() const;
-	// Tiles in the grid's layout, in view or not, and every tile the panel has.
+	// Tiles in the grid, in view or not (the rows the filter leaves), and
+	// every tile the panel has (one row per scene, the filter's or not).
 	long tilesShown() const;
-	std::set<const QWidget *> everyTile() const;
+	std::vector<QPersistentModelIndex> everyTile() const;
+	// Whether `tiles` (everyTile() earlier) are still every tile the panel
+	// has, the same rows in the same places: none was made anew.
+	bool sameTiles(const std::vector<QPersistentModelIndex> &tiles) const;
+	// The names of the tiles in the grid, in order, and the host's scenes.
+	QStringList tileNames() const;
+	QStringList sceneNames();
 
 	// Keys as the user types them into the grid: into the filter field once it is open.
 	void type(const QString &text);
@@ -54,8 +63,11 @@ public:
 	// pictures drawn off screen in the last one. Untimed: the frames are not
 	// the user-interface thread's work.
 	static long picturesDrawn();
-	// Resident memory of this process in bytes.
+	// Resident memory of this process in bytes, and of it the heap's bytes in
+	// use: pages a host before this one freed stay resident, where the heap
+	// counts what is held now.
 	static long residentBytes();
+	static long heapBytes();
 
 private:
 	QTemporaryDir folder;

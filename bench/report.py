@@ -31,7 +31,8 @@ def load(path):
 NOT_SCENES = {"DrawFrame"}
 
 COUNTERS = ["refreshes", "tiles_in_view", "pictures_drawn", "displays_created", "displays_live", "displays_enabled",
-            "rss_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds", "tiles_filtered_in", "tiles_remade"]
+            "rss_kib_per_100_tiles", "heap_kib_per_100_tiles", "frame_us_median", "frame_us_p99", "rebinds",
+            "tiles_filtered_in", "tiles_remade"]
 
 
 def table(context, cases):

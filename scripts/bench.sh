@@ -65,7 +65,10 @@ cmake --build "$build" -j "$(nproc)" --target vantelo_bench
 
 out="$build/bench"
 echo "bench: running (the host's log goes to $out/log.txt)"
+# A case that could not take its figure fails the run; the table still shows the others.
+status=0
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$out/vantelo_bench" --benchmark_out="$out/results.json" \
-	--benchmark_out_format=json "$@" 2>"$out/log.txt"
+	--benchmark_out_format=json "$@" 2>"$out/log.txt" || status=$?
 "$python" "$root/bench/report.py" "$out/results.json" "$out/refresh-cost.png" >"$out/results.md"
 echo "bench: table in $out/results.md, plot in $out/refresh-cost.png"
+exit $status

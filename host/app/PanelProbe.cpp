@@ -4,15 +4,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
-
-#include <algorithm>
 
 PanelProbe PanelProbe::find(QMainWindow *window)
 {
@@ -27,39 +23,19 @@ PanelProbe PanelProbe::find(QMainWindow *window)
 	probe.modeCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::modeBox);
 	probe.fixedCombo = support::panelPiece<QComboBox>(probe.panel, WidgetName::fixedSceneBox);
 	probe.preview = support::panelPiece<QWidget>(probe.panel, WidgetName::singlePreview);
-	probe.scrollArea = support::panelPiece<QScrollArea>(probe.panel, WidgetName::grid);
+	probe.grid = support::gridView(probe.panel);
 	probe.statusLabel = support::panelPiece<QLabel>(probe.panel, WidgetName::status);
 	return probe;
 }
 
-std::vector<TileParts> PanelProbe::tiles() const
+std::vector<support::GridTile> PanelProbe::tiles() const
 {
-	std::vector<TileParts> result;
-	if (!panel)
-		return result;
-	for (QFrame *frame : panel->findChildren<QFrame *>(QLatin1String(WidgetName::tile))) {
-		TileParts parts;
-		parts.tile = frame;
-		parts.surface = support::panelPiece<QWidget>(frame, WidgetName::tilePreview);
-		parts.mark = support::panelPiece<QLabel>(frame, WidgetName::tileState);
-		parts.name = support::panelPiece<QPushButton>(frame, WidgetName::tileName);
-		parts.fullName = frame->toolTip();
-		result.push_back(parts);
-	}
-	std::sort(result.begin(), result.end(), [](const TileParts &a, const TileParts &b) {
-		const QPoint pa = a.tile->pos(), pb = b.tile->pos();
-		return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-	});
-	return result;
+	return support::gridTiles(grid);
 }
 
-TileParts PanelProbe::tile(const QString &name) const
+support::GridTile PanelProbe::tile(const QString &name) const
 {
-	for (const TileParts &parts : tiles()) {
-		if (parts.fullName == name)
-			return parts;
-	}
-	return {};
+	return support::gridTile(grid, name);
 }
 
 QAction *PanelProbe::action(const char *objectName) const

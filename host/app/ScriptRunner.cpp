@@ -19,12 +19,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -396,17 +395,22 @@ bool ScriptRunner::fixed(const QStringList &words)
 	return true;
 }
 
+// A tile of the grid, as the user sees it in the grid's view.
 bool ScriptRunner::click(const QStringList &words)
 {
 	if (!panelShown())
 		return false;
-	const TileParts tile = PanelProbe::find(host.mainWindow()).tile(words[0]);
-	if (!tile.tile || !tile.surface || !tile.name)
+	const PanelProbe probe = PanelProbe::find(host.mainWindow());
+	const support::GridTile tile = probe.tile(words[0]);
+	if (!tile.valid() || !probe.grid->isVisible())
 		return fail(QStringLiteral("no tile shows %1 (mode all shows the tiles)").arg(quoted(words[0])));
 	const QString part = words.size() > 1 ? words[1] : QStringLiteral("preview");
 	if (part != QLatin1String("preview") && part != QLatin1String("name"))
 		return fail(QStringLiteral("say preview or name"));
-	UserActions::leftClick(part == QLatin1String("name") ? static_cast<QWidget *>(tile.name) : tile.surface);
+	const QPoint at = part == QLatin1String("name") ? support::namePoint(tile) : tile.centre();
+	if (!probe.grid->viewport()->rect().contains(at))
+		return fail(QStringLiteral("the tile of %1 is out of view (scroll shows it)").arg(quoted(words[0])));
+	QTest::mouseClick(probe.grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 	return true;
 }
 
@@ -414,15 +418,18 @@ bool ScriptRunner::rightClick(const QStringList &words)
 {
 	if (!panelShown())
 		return false;
-	const TileParts tile = PanelProbe::find(host.mainWindow()).tile(words[0]);
-	if (!tile.tile || !tile.surface)
+	const PanelProbe probe = PanelProbe::find(host.mainWindow());
+	const support::GridTile tile = probe.tile(words[0]);
+	if (!tile.valid() || !probe.grid->isVisible())
 		return fail(QStringLiteral("no tile shows %1 (mode all shows the tiles)").arg(quoted(words[0])));
+	if (!probe.grid->viewport()->rect().contains(tile.centre()))
+		return fail(QStringLiteral("the tile of %1 is out of view (scroll shows it)").arg(quoted(words[0])));
 	const char *entryName = words.size() > 1 ? viewEntry(words[1]) : nullptr;
 	if (words.size() > 1 && !entryName)
 		return fail(QStringLiteral("say list, grid or live"));
 
 	bool opened = false, chosen = false;
-	UserActions::rightClick(tile.surface, [&](QMenu *menu) {
+	UserActions::rightClickAt(probe.grid->viewport(), tile.centre(), [&](QMenu *menu) {
 		opened = true;
 		for (QAction *entry : menu->actions()) {
 			if (entryName && entry->objectName() == QLatin1String(entryName)) {
@@ -491,10 +498,10 @@ bool ScriptRunner::scroll(const QStringList &words)
 	if (!panelShown())
 		return false;
 	const PanelProbe probe = PanelProbe::find(host.mainWindow());
-	if (!probe.scrollArea->isVisible())
+	if (!probe.grid->isVisible())
 		return fail(QStringLiteral("the grid is not shown (mode all shows it)"));
-	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
-	QWidget *viewport = probe.scrollArea->viewport();
+	QScrollBar *bar = probe.grid->verticalScrollBar();
+	QWidget *viewport = probe.grid->viewport();
 	if (const std::optional<int> notches = number(words[0])) {
 		UserActions::wheel(viewport, *notches);
 		return true;

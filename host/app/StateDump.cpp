@@ -11,17 +11,18 @@
 #include <util/config-file.h>
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
-#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollArea>
 #include <QScrollBar>
+
+#include <set>
+#include <string>
 
 namespace StateDump {
 
@@ -112,42 +113,57 @@ QJsonObject panel(const PanelProbe &probe)
 	result["status"] = QJsonObject{{"text", probe.statusLabel->text()},
 				       {"tooltip", probe.statusLabel->toolTip()},
 				       {"visible", probe.statusLabel->isVisible()}};
-	result["grid"] = QJsonObject{{"visible", probe.scrollArea->isVisible()},
-				     {"tooltip", probe.scrollArea->toolTip()},
-				     {"scroll", probe.scrollArea->verticalScrollBar()->value()},
-				     {"scrollMaximum", probe.scrollArea->verticalScrollBar()->maximum()},
-				     {"viewport", geometry(probe.scrollArea->viewport()->rect())}};
+	result["grid"] = QJsonObject{{"visible", probe.grid->isVisible()},
+				     {"tooltip", probe.grid->toolTip()},
+				     {"scroll", probe.grid->verticalScrollBar()->value()},
+				     {"scrollMaximum", probe.grid->verticalScrollBar()->maximum()},
+				     {"viewport", geometry(probe.grid->viewport()->rect())}};
 	result["preview"] = QJsonObject{{"visible", probe.preview && probe.preview->isVisible()},
 					{"rendering", support::rendering(probe.preview)}};
 	return result;
 }
 
-// The border colour the tile's style sheet gives it.
-QString borderColour(const QFrame *tile)
+// The state line the tile paints, in its frame's colour: one of the marks, or
+// the neutral text of en-US; empty when it paints none of them (another
+// locale's neutral text).
+QString paintedMark(QListView *grid, const support::GridTile &tile, QRgb frame)
 {
-	static const QRegularExpression border(QStringLiteral("border:\\s*\\d+px\\s+solid\\s+(#[0-9a-fA-F]{6})"));
-	const QRegularExpressionMatch match = border.match(tile->styleSheet());
-	return match.hasMatch() ? match.captured(1).toLower() : QString();
+	for (const char *mark : {"PROGRAM / PREVIEW", "PROGRAM", "PREVIEW", "Scene"})
+		if (support::paintsStateLine(grid, tile, QString::fromLatin1(mark), frame))
+			return QString::fromLatin1(mark);
+	return QString();
 }
 
+// Each tile as it is on screen: where it is, what a screen reader hears, and,
+// wholly in view, the colour its frame is painted in and its state line;
+// "rendering" when the renderer's last frame drew its scene's picture.
 QJsonArray tiles(standin::Host &host, const PanelProbe &probe)
 {
 	QJsonArray list;
-	QWidget *viewport = probe.scrollArea ? probe.scrollArea->viewport() : nullptr;
-	for (const TileParts &parts : probe.tiles()) {
-		obs_source_t *scene = host.scene(parts.fullName.toStdString());
-		const QRect inViewport = viewport ? QRect(parts.tile->mapTo(viewport, QPoint(0, 0)), parts.tile->size())
-						  : parts.tile->geometry();
-		list.append(QJsonObject{
+	if (!probe.grid)
+		return list;
+	std::set<std::string> drawn;
+	for (const standin::DrawRecord &picture : standin::offscreenPictures())
+		drawn.insert(picture.sourceName);
+	const QRect view = probe.grid->viewport()->rect();
+	for (const support::GridTile &tile : probe.tiles()) {
+		obs_source_t *scene = host.scene(tile.name.toStdString());
+		QJsonObject entry{
 			{"uuid", scene ? text(obs_source_get_uuid(scene)) : QString()},
-			{"name", parts.fullName},
-			{"label", parts.name ? parts.name->text() : QString()},
-			{"mark", parts.mark ? parts.mark->text() : QString()},
-			{"colour", borderColour(parts.tile)},
-			{"geometry", geometry(inViewport)},
-			{"inView", viewport && viewport->rect().intersects(inViewport)},
-			{"rendering", support::rendering(parts.surface)},
-		});
+			{"name", tile.name},
+			{"spoken", support::spokenName(probe.grid, tile)},
+			{"geometry", geometry(tile.tile)},
+			{"inView", view.intersects(tile.tile)},
+			{"rendering", drawn.count(tile.name.toStdString()) > 0},
+			{"colour", QJsonValue::Null},
+			{"mark", QJsonValue::Null},
+		};
+		if (view.contains(tile.tile)) {
+			const QRgb frame = support::frameColour(probe.grid, tile);
+			entry["colour"] = QColor::fromRgb(frame).name();
+			entry["mark"] = paintedMark(probe.grid, tile, frame);
+		}
+		list.append(entry);
 	}
 	return list;
 }

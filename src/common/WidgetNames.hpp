@@ -10,13 +10,8 @@ inline constexpr char modeBox[] = "vanteloModeBox";
 inline constexpr char fixedSceneBox[] = "vanteloFixedSceneBox";
 inline constexpr char singlePreview[] = "vanteloPreview";
 inline constexpr char filter[] = "vanteloFilter"; // the type-to-filter field above the grid
-inline constexpr char grid[] = "vanteloGrid"; // the scroll area that holds the tiles
+inline constexpr char grid[] = "vanteloGrid";     // the item view whose rows are the tiles
 inline constexpr char status[] = "vanteloStatus";
-
-inline constexpr char tile[] = "sceneTile";
-inline constexpr char tilePreview[] = "sceneTilePreview";
-inline constexpr char tileState[] = "sceneTileState";
-inline constexpr char tileName[] = "sceneTileName";
 
 inline constexpr char tileSizeMenu[] = "vanteloTileSizeMenu";
 inline constexpr char tileSizeAction[] = "vanteloTileSize";

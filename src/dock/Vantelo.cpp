@@ -1,11 +1,11 @@
 #include "Vantelo.hpp"
 #include "DockMode.hpp"
-#include "SceneLookup.hpp"
-#include "SceneTile.hpp"
 
 #include "common/ModuleText.hpp"
 #include "common/SceneList.hpp"
+#include "common/SceneLookup.hpp"
 #include "common/WidgetNames.hpp"
+#include "grid/SceneGrid.hpp"
 #include "preview/PreviewSurface.hpp"
 
 #include <obs-frontend-api.h>
@@ -13,17 +13,11 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QLabel>
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -63,16 +57,6 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	fixedSceneCombo->setAccessibleName(moduleText("FixedScene"));
 	fixedSceneCombo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-	// Hidden until the user types into the grid.
-	filterField = new QLineEdit(this);
-	filterField->setObjectName(QLatin1String(WidgetName::filter));
-	filterField->setAccessibleName(moduleText("FilterScenes"));
-	filterField->setPlaceholderText(moduleText("FilterScenes"));
-	filterField->setClearButtonEnabled(true);
-	filterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-	filterField->hide();
-	filterField->installEventFilter(this);
-
 	preview = new PreviewSurface(this);
 	preview->setObjectName(QLatin1String(WidgetName::singlePreview));
 	preview->setMinimumSize(80, 45);
@@ -80,28 +64,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	// grid never creates a display for it.
 	preview->hide();
 
-	scrollArea = new QScrollArea(this);
-	scrollArea->setObjectName(QLatin1String(WidgetName::grid));
-	scrollArea->setWidgetResizable(true);
-	scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-	scrollArea->setFrameShape(QFrame::NoFrame);
-	// Tab reaches the grid on one tile; a click in the grid still takes the
-	// keyboard into the Scenes panel, where the host's shortcuts (F2) act.
-	scrollArea->setFocusPolicy(Qt::ClickFocus);
-
-	gridHost = new QWidget(scrollArea);
-	gridLayout = new QGridLayout(gridHost);
-	gridLayout->setContentsMargins(2, 2, 2, 2);
-	gridLayout->setSpacing(4);
-	gridLayout->setAlignment(Qt::AlignTop);
-	scrollArea->setWidget(gridHost);
-	// Keys a focused tile leaves unhandled come up to the grid, and so does its growth.
-	gridHost->installEventFilter(this);
-
-	QWidget *viewport = scrollArea->viewport();
-	viewport->installEventFilter(this);
-	scrollArea->installEventFilter(this);
-	connect(scrollArea->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &Vantelo::updateTileVisibility);
+	grid = new SceneGrid(this);
+	grid->onStatus = [this](const QString &text, bool shown) { updateGridStatus(text, shown); };
+	grid->onTileSizeChosen = [this](TileSize size) { chooseTileSize(size); };
 
 	statusLabel = new QLabel(this);
 	statusLabel->setObjectName(QLatin1String(WidgetName::status));
@@ -109,27 +74,21 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 
 	layout->addWidget(modeCombo, 0);
 	layout->addWidget(fixedSceneCombo, 0);
-	layout->addWidget(filterField, 0);
 	layout->addWidget(preview, 1);
-	layout->addWidget(scrollArea, 1);
+	layout->addWidget(grid, 1);
 	layout->addWidget(statusLabel, 0);
 	// Qt gives the preview's siblings native windows too; like the preview, they
 	// must not turn the dock and the host's Scenes panel into native windows.
 	for (QWidget *sibling : {static_cast<QWidget *>(modeCombo), static_cast<QWidget *>(fixedSceneCombo),
-				 static_cast<QWidget *>(filterField), static_cast<QWidget *>(scrollArea),
-				 static_cast<QWidget *>(statusLabel)})
+				 static_cast<QWidget *>(grid), static_cast<QWidget *>(statusLabel)})
 		sibling->setAttribute(Qt::WA_DontCreateNativeAncestors);
-	// Between the selectors and the grid, as it is shown.
-	QWidget::setTabOrder(fixedSceneCombo, filterField);
 
-	tileSize = readTileSize();
 	buildTileSizeMenu();
 	buildRefreshMenu();
 	setThumbnailRefresh(readThumbnailRefresh());
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
-	connect(filterField, &QLineEdit::textChanged, this, [this] { showMatchingTiles(nullptr); });
 
 	updateView();
 }
@@ -159,21 +118,20 @@ void Vantelo::updateView()
 	fixedSceneCombo->setVisible(ready && mode == FixedScene);
 	preview->setVisible(ready && mode != AllScenes);
 	statusLabel->setVisible(!ready || mode != AllScenes);
-	scrollArea->setVisible(ready && mode == AllScenes);
+	grid->setVisible(ready && mode == AllScenes);
 	tileSizeMenu->menuAction()->setVisible(mode == AllScenes);
 	refreshMenu->menuAction()->setVisible(mode == AllScenes);
 
-	if (mode != AllScenes) {
-		closeFilter();
-		if (!tiles.isEmpty())
-			clearTiles();
-	}
+	grid->setReady(ready);
+	if (mode != AllScenes)
+		grid->clear();
 	if (!ready)
 		return;
 
 	if (mode == AllScenes) {
 		preview->setSource(nullptr, false);
-		refreshGrid();
+		grid->refresh();
+		updateRendering();
 		return;
 	}
 
@@ -257,14 +215,14 @@ void Vantelo::setActive(bool on)
 		updateView();
 		return;
 	}
-	closeFilter();
-	clearTiles();
+	grid->clear();
 	preview->setSource(nullptr, false);
 }
 
 void Vantelo::setReady(bool isReady)
 {
 	ready = isReady;
+	grid->setReady(isReady);
 }
 
 void Vantelo::resetToWaiting()
@@ -275,8 +233,7 @@ void Vantelo::resetToWaiting()
 	const QSignalBlocker modeBlocker(modeCombo);
 	selectMode(AllScenes);
 	fixedSceneUuid.clear();
-	closeFilter();
-	clearTiles();
+	grid->clear();
 
 	const QSignalBlocker fixedBlocker(fixedSceneCombo);
 	fixedSceneCombo->clear();
@@ -287,8 +244,9 @@ void Vantelo::resetToWaiting()
 void Vantelo::shutdown()
 {
 	ready = false;
+	grid->setReady(false);
 	preview->destroyDisplay();
-	clearTiles();
+	grid->clear();
 }
 
 /* ---- Deferred work, coalesced per turn of the event loop ------------------- */
@@ -331,7 +289,7 @@ void Vantelo::scheduleRelayout()
 	relayoutPending = true;
 	QTimer::singleShot(0, this, [this] {
 		relayoutPending = false;
-		layoutGrid();
+		grid->relayout();
 		updateRendering();
 	});
 }
@@ -348,8 +306,23 @@ bool Vantelo::onScreen() const
 
 void Vantelo::updateRendering()
 {
-	updateTileVisibility();
-	preview->setDisplayEnabled(onScreen());
+	const bool seen = onScreen();
+	grid->setDrawingAllowed(active && ready && seen && currentMode() == AllScenes);
+	preview->setDisplayEnabled(seen);
+}
+
+void Vantelo::updateGridStatus(const QString &text, bool shown)
+{
+	if (currentMode() != AllScenes || !ready)
+		return;
+	if (!text.isEmpty())
+		statusLabel->setText(text);
+	statusLabel->setVisible(shown);
+}
+
+void Vantelo::setSceneMover(std::function<void(const QString &uuid, int to)> mover)
+{
+	grid->onMoveScene = std::move(mover);
 }
 
 // The moves that take the panel out of its window, or back, are the moves of
@@ -396,23 +369,7 @@ void Vantelo::loadState(obs_data_t *saveData)
 
 bool Vantelo::eventFilter(QObject *watched, QEvent *event)
 {
-	// The grid also grows without a new layout, when a theme makes its tiles taller.
-	if ((watched == scrollArea->viewport() || watched == gridHost) && event->type() == QEvent::Resize) {
-		scheduleRelayout();
-	} else if (watched == scrollArea->viewport() && event->type() == QEvent::Wheel) {
-		if (zoomByWheel(static_cast<QWheelEvent *>(event)))
-			return true;
-	} else if ((watched == gridHost || watched == scrollArea) && event->type() == QEvent::KeyPress) {
-		// The scroll area has the keyboard after a click on the grid's empty space.
-		auto *key = static_cast<QKeyEvent *>(event);
-		if (closeFilterByKey(key) || openFilterByKey(key) || (watched == gridHost && handleGridKey(key)))
-			return true;
-	} else if (watched == filterField) {
-		if (event->type() == QEvent::KeyPress && handleFilterKey(static_cast<QKeyEvent *>(event)))
-			return true;
-		if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-			updateFrame();
-	} else if (event->type() == QEvent::Move) {
+	if (event->type() == QEvent::Move) {
 		// An ancestor moved: the panel may have left its window, or come back.
 		const auto *moved = qobject_cast<QWidget *>(watched);
 		if (moved && moved->isAncestorOf(this))

@@ -1,31 +1,24 @@
 #pragma once
 
-#include "TileAccessible.hpp"
-#include "TileSize.hpp"
+#include "grid/TileSize.hpp"
 
 #include "preview/ThumbnailRefresh.hpp"
 
 #include <obs.h>
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <vector>
+#include <functional>
 
 class PreviewSurface;
+class SceneGrid;
 class QComboBox;
-class QGridLayout;
 class QEvent;
-class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QScrollArea;
-class QWheelEvent;
-class SceneTile;
 
 // The live-preview panel shown in place of the host's scenes list: a grid of
 // every scene, or one large preview of the program, preview or a fixed scene.
@@ -40,6 +33,10 @@ public:
 	void shutdown();
 	void scheduleRefresh();
 	void scheduleRelayout();
+	// The grid of the all-scenes mode.
+	SceneGrid *sceneGrid() const { return grid; }
+	// A tile dropped in the grid moves its scene to this place of the host's order.
+	void setSceneMover(std::function<void(const QString &uuid, int to)> mover);
 	// Posted from any thread (QCoreApplication::postEvent, which takes it
 	// over): the dock updates its view when the event arrives. An event
 	// carries no data that another thread wrote for the dock to read.
@@ -54,7 +51,7 @@ public:
 	void loadState(obs_data_t *saveData);
 
 	// The user's tile size, applied at once; setTileSize does not store it.
-	TileSize currentTileSize() const { return tileSize; }
+	TileSize currentTileSize() const;
 	void setTileSize(TileSize size);
 	// How often the tiles' pictures are drawn, applied at once; setThumbnailRefresh does not store it.
 	ThumbnailRefresh currentThumbnailRefresh() const { return thumbnailRefresh; }
@@ -79,48 +76,14 @@ private:
 	bool onScreen() const;
 	void updateRendering();
 
-	// Scene grid
-	void refreshGrid();
-	// Whether the scene was live and made the program (or preview) scene.
-	bool activateScene(const QString &uuid);
-	void doubleActivateScene(const QString &uuid);
-	void layoutGrid();
-	int reserveScrollBarRoom();
-	void placeTile(SceneTile *tile, int index, QSize tileAndPreview);
-	void leaveGrid(SceneTile *tile);
-	void updateTileVisibility();
-	void clearTiles();
-	void retireTile(SceneTile *tile);
-	void updateGridStatus();
+	void updateGridStatus(const QString &text, bool shown);
 
-	// Type to filter: a field above the grid, open while the user narrows the grid by name
-	bool filterOpen() const;
-	std::vector<SceneTile *> matchingTiles() const;
-	void showMatchingTiles(SceneTile *current);
-	bool closeFilterByKey(QKeyEvent *event);
-	bool openFilterByKey(QKeyEvent *event);
-	void openFilter(const QString &typed);
-	void closeFilter();
-	bool handleFilterKey(QKeyEvent *event);
-	void leaveFilter();
-	void updateFrame();
-
-	// Tile size and thumbnail refresh: the context-menu entries and Ctrl + wheel
+	// Tile size and thumbnail refresh: the context-menu entries
 	void buildTileSizeMenu();
 	void chooseTileSize(TileSize size);
-	bool zoomByWheel(QWheelEvent *event);
 	void buildRefreshMenu();
 	void chooseThumbnailRefresh(ThumbnailRefresh refresh);
 
-	// Keyboard: the grid is one stop in the focus chain, on one tile at a time
-	bool handleGridKey(QKeyEvent *event);
-	// Ctrl, Alt or Meta is held: the key is a shortcut, the host's or the grid's own.
-	static bool withShortcutModifier(const QKeyEvent *event);
-	void setTabStop(SceneTile *stop);
-	void focusTile(SceneTile *tile);
-	SceneTile *focusedTile() const;
-
-	TileAccessibility tileAccessibility;
 	QComboBox *modeCombo = nullptr;
 	QComboBox *fixedSceneCombo = nullptr;
 	PreviewSurface *preview = nullptr;
@@ -129,21 +92,10 @@ private:
 	bool ready = true;
 	bool active = false;
 	bool refreshPending = false;
-	QScrollArea *scrollArea = nullptr;
-	QWidget *gridHost = nullptr;
-	QGridLayout *gridLayout = nullptr;
-	QHash<QString, SceneTile *> tiles;
-	std::vector<SceneTile *> tileOrder;
-	std::vector<SceneTile *> shownTiles; // the tiles in the grid: all of tileOrder, or those the filter matches
-	QLineEdit *filterField = nullptr;
-	QPointer<SceneTile> framedTile;
-	int columnCount = 0;
-	int layoutWidth = -1;
+	SceneGrid *grid = nullptr;
 	bool relayoutPending = false;
 	QList<QPointer<QWidget>> ancestors;
-	TileSize tileSize = TileSize::Medium;
 	QMenu *tileSizeMenu = nullptr;
 	ThumbnailRefresh thumbnailRefresh = ThumbnailRefresh::Automatic;
 	QMenu *refreshMenu = nullptr;
-	int wheelDelta = 0; // wheel turned with Ctrl, not yet a whole step
 };

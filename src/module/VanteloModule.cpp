@@ -1,5 +1,6 @@
 #include "VanteloModule.hpp"
 #include "common/ModuleText.hpp"
+#include "common/SceneLookup.hpp"
 #include "common/UserPreferences.hpp"
 
 #include "dock/Vantelo.hpp"
@@ -77,6 +78,7 @@ VanteloModule::VanteloModule(Vantelo *dock, ScenePanel *panel) : dock(dock), pan
 {
 	panel->onLivePreviewChanged = [this](bool on) { onLivePreviewChanged(on); };
 	connectSceneModel(panel->sceneModel(), dock);
+	dock->setSceneMover([this](const QString &uuid, int to) { moveScene(uuid, to); });
 	watchRenames();
 
 	obs_frontend_add_event_callback(onFrontendEvent, this);
@@ -112,6 +114,17 @@ void VanteloModule::teardown()
 		delete dock.data();
 	// Every tile has stopped drawing by now; what the renderer still holds goes.
 	OffscreenRenderer::shutdown();
+}
+
+// A tile dropped in the grid: the host's order follows, and is saved with the collection.
+void VanteloModule::moveScene(const QString &uuid, int to)
+{
+	OBSSourceAutoRelease scene = findLiveScene(uuid);
+	if (!scene || !panel || !panel->moveScene(QString::fromUtf8(obs_source_get_name(scene)), to))
+		return;
+	if (dock)
+		dock->scheduleRefresh();
+	obs_frontend_save();
 }
 
 /* ---- Host callbacks -------------------------------------------------------- */

@@ -42,6 +42,7 @@ private:
 	void updateDock(enum obs_frontend_event event);
 	void onFinishedLoading();
 	void onLivePreviewChanged(bool on);
+	void moveScene(const QString &uuid, int to);
 	void watchRenames();
 	// The host is exiting: from here on no callback does anything and the
 	// module makes no call to the host. The frontend callbacks stay with the

@@ -1,4 +1,5 @@
 #include "ScenePanel.hpp"
+#include "HostSceneOrder.hpp"
 #include "SceneMenuExtension.hpp"
 
 #include "common/WidgetNames.hpp"
@@ -183,6 +184,11 @@ void ScenePanel::setLivePreviewActive(bool active)
 	// A copy, so that a callback which replaces itself or deletes the panel stays valid while it runs.
 	if (const std::function<void(bool)> callback = onLivePreviewChanged)
 		callback(active);
+}
+
+bool ScenePanel::moveScene(const QString &name, int to)
+{
+	return moveHostScene(sceneList, name, to);
 }
 
 void ScenePanel::showViewModeMenu(const QPoint &pos)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
 	std::function<void(bool)> onLivePreviewChanged;
 
 	QAbstractItemModel *sceneModel() const;
+	// Moves the scene of this name to `to` in the host's order; see moveHostScene.
+	bool moveScene(const QString &name, int to);
 	void setLivePreviewActive(bool active);
 
 protected:

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFrame>
+#include <QListView>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -103,23 +103,42 @@ void DockHostTest::wheelOver(QWidget *widget, int delta, Qt::KeyboardModifiers m
 
 void DockHostTest::rightClickThroughWindowSystem(QWidget *widget)
 {
+	rightClickThroughWindowSystem(widget, widget->rect().center());
+}
+
+void DockHostTest::rightClickThroughWindowSystem(QWidget *widget, const QPoint &at)
+{
 	QPointer<QWindow> window = widget->window()->windowHandle();
-	const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
-	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+	const QPoint inWindow = widget->mapTo(widget->window(), at);
+	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow);
 	if (window)
-		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow);
 }
 
-QFrame *DockHostTest::keyboardTile()
+GridTile DockHostTest::keyboardTile() const
 {
-	auto *tile = qobject_cast<QFrame *>(QApplication::focusWidget());
-	return tile && tile->objectName() == QLatin1String(WidgetName::tile) ? tile : nullptr;
+	return support::keyboardTile(probe.grid);
 }
 
-std::string DockHostTest::keyboardScene()
+std::string DockHostTest::keyboardScene() const
 {
-	QFrame *tile = keyboardTile();
-	return tile ? tile->toolTip().toStdString() : "<none>";
+	const GridTile tile = keyboardTile();
+	return tile.valid() ? tile.name.toStdString() : "<none>";
+}
+
+void DockHostTest::clickTile(const GridTile &tile)
+{
+	ASSERT_TRUE(tile.valid());
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, tile.centre());
+	processEvents();
+}
+
+void DockHostTest::doubleClickTile(const GridTile &tile)
+{
+	ASSERT_TRUE(tile.valid());
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, tile.centre());
+	QTest::mouseDClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, tile.centre());
+	processEvents();
 }
 
 void DockHostTest::press(int key, Qt::KeyboardModifiers modifiers)
@@ -146,13 +165,13 @@ void DockHostTest::tabIntoGrid()
 	probe.modeCombo->setFocus(Qt::TabFocusReason);
 	ASSERT_TRUE(probe.modeCombo->hasFocus());
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
-	ASSERT_NE(keyboardTile(), nullptr);
+	ASSERT_TRUE(keyboardTile().valid());
 }
 
-bool DockHostTest::showsKeyboardFrame(QFrame *tile)
+bool DockHostTest::showsKeyboardFrame(const GridTile &tile) const
 {
-	const QRgb highlight = tile->palette().color(QPalette::Highlight).rgb();
-	const QImage image = tile->grab().toImage();
+	const QRgb highlight = probe.grid->palette().color(QPalette::Highlight).rgb();
+	const QImage image = probe.viewport()->grab(tile.tile).toImage();
 	for (int y = 6; y < image.height() - 6; ++y)
 		if ((image.pixel(3, y) | 0xff000000u) == highlight)
 			return true;

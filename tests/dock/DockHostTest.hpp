@@ -3,8 +3,6 @@
 #include "DockProbe.hpp"
 #include "HostFixture.hpp"
 
-class QFrame;
-
 #include <QString>
 
 #include <string>
@@ -33,17 +31,22 @@ protected:
 	// turns the press into a context-menu event as a real mouse's does; a menu
 	// it opens runs its own loop before this returns.
 	static void rightClickThroughWindowSystem(QWidget *widget);
+	// The same at `at`, in the widget's coordinates (a tile's centre in the grid's viewport).
+	static void rightClickThroughWindowSystem(QWidget *widget, const QPoint &at);
 
 	// The keyboard, as a user's keys reach the widget that has it.
-	// The tile that has the keyboard, or null, and its scene ("<none>").
-	static QFrame *keyboardTile();
-	static std::string keyboardScene();
+	// The tile that has the keyboard, or an invalid one, and its scene ("<none>").
+	GridTile keyboardTile() const;
+	std::string keyboardScene() const;
 	void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 	void type(const QString &text);
 	// From the panel's mode selector, one Tab.
 	void tabIntoGrid();
 	// The tile shows the keyboard's frame: the theme's highlight colour inside its border.
-	static bool showsKeyboardFrame(QFrame *tile);
+	bool showsKeyboardFrame(const GridTile &tile) const;
+	// A left click, or a double-click, on the middle of the tile's picture, as a user's mouse makes it.
+	void clickTile(const GridTile &tile);
+	void doubleClickTile(const GridTile &tile);
 
 	obs_source_t *scene(const std::string &name) { return host().scene(name); }
 	static QString uuidOf(obs_source_t *source);

@@ -1,6 +1,6 @@
-// The grid as its new controls reach it, through the real module: tile size
-// from the panel's menu and Ctrl + wheel, the keyboard, what a screen reader
-// is told, and a double-click in studio mode.
+// The grid as its controls reach it, through the real module: tile size from
+// the panel's menu and Ctrl + wheel, the thumbnails' refresh, the keyboard,
+// what a screen reader is told, and a double-click in studio mode.
 // Qt's private headers first: they bring the compiler's SIMD intrinsics that
 // the host's headers would otherwise rename.
 #include <private/qguiapplication_p.h>
@@ -19,20 +19,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
-#include <QFrame>
 #include <QImage>
-#include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <util/config-file.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -57,22 +53,25 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 	}
 
-	QFrame *tileOf(const std::string &name) { return probe.tile(QString::fromStdString(name)); }
+	GridTile tileOf(const std::string &name) const { return probe.tile(QString::fromStdString(name)); }
 	config_t *config() { return host().userConfig(); }
 
+	// The grid's columns, counted by the left edges of its cells.
 	size_t columns() const
 	{
 		std::set<int> lefts;
-		for (QFrame *tile : probe.tiles())
-			lefts.insert(tile->x());
+		for (const GridTile &tile : probe.tiles())
+			lefts.insert(tile.cell.left());
 		return lefts.size();
 	}
-
-	// The wheel turned over the first tile's preview.
-	void wheel(int delta, Qt::KeyboardModifiers modifiers)
+	int cellWidth() const
 	{
-		wheelOver(tileSurface(probe.tiles().front()), delta, modifiers);
+		const std::vector<GridTile> tiles = probe.tiles();
+		return tiles.empty() ? 0 : tiles.front().cell.width();
 	}
+
+	// The wheel turned over the grid.
+	void wheel(int delta, Qt::KeyboardModifiers modifiers) { wheelOver(probe.viewport(), delta, modifiers); }
 
 	// A right-click on the panel, then a click on each entry of `path` as
 	// its menu opens. Returns the object names of the first menu's shown
@@ -122,18 +121,22 @@ protected:
 TEST_F(GridAccess, TileSizeFromThePanelMenuAppliesAtOnceAndIsStored)
 {
 	const size_t medium = columns();
+	const int mediumWidth = cellWidth();
+	ASSERT_GT(mediumWidth, 0);
 	const QStringList offered =
 		chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QStringLiteral("vanteloTileSizeSmall")});
 	EXPECT_EQ(offered, (QStringList{"actionSceneListMode", "actionSceneGridMode", "vanteloLivePreviewMode", "-",
 					"vanteloTileSize", "vanteloRefresh"}));
 
 	EXPECT_GT(columns(), medium);
+	EXPECT_LT(cellWidth(), mediumWidth);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Small");
 	EXPECT_TRUE(config_get_bool(config(), "Vantelo", "LivePreview"));
 
 	ASSERT_FALSE(chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QStringLiteral("vanteloTileSizeMedium")})
 			     .isEmpty());
 	EXPECT_EQ(columns(), medium);
+	EXPECT_EQ(cellWidth(), mediumWidth);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Medium");
 }
 
@@ -197,6 +200,7 @@ TEST_F(GridAccessFirstRun, ThumbnailRefreshFromThePanelMenuIsStoredAndKeptAcross
 			     .isEmpty());
 	const size_t rendering = picturesDrawn();
 	ASSERT_GT(rendering, 0u);
+	EXPECT_EQ(rendering, support::tilesInView(probe.grid).size()) << "one picture for each tile in view";
 	EXPECT_EQ(drawsOver(12), everyTile(rendering, 12));
 	EXPECT_EQ(checkedRefresh(), QStringLiteral("vanteloRefreshEveryFrame"));
 
@@ -244,12 +248,10 @@ protected:
 	std::vector<std::string> tilesNotShowingTheirScene()
 	{
 		std::vector<std::string> wrong;
-		for (QFrame *tile : probe.tiles()) {
-			if (!probe.intersectsView(tile))
-				continue;
-			const std::string name = tile->toolTip().toStdString();
+		for (const GridTile &tile : support::tilesInView(probe.grid)) {
+			const std::string name = tile.name.toStdString();
 			const size_t index = std::stoul(name.substr(name.find(' ') + 1)) - 1;
-			const QRgb shown = support::pictureCentre(tileSurface(tile));
+			const QRgb shown = support::pictureColour(probe.grid, tile);
 			if (shown != colorOf(index))
 				wrong.push_back(name + " shows " + QColor(shown).name().toStdString());
 		}
@@ -270,6 +272,7 @@ TEST_F(GridAccessColours, EveryTileShowsItsOwnSceneAtEveryFrameAtEachRateAndSize
 			       "vanteloRefreshTenPerSecond"};
 	for (const char *size : sizes) {
 		ASSERT_FALSE(chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QLatin1String(size)}).isEmpty());
+		ASSERT_FALSE(support::tilesInView(probe.grid).empty());
 		for (const char *rate : rates) {
 			SCOPED_TRACE(std::string(size) + " " + rate);
 			ASSERT_FALSE(
@@ -301,12 +304,15 @@ TEST_F(GridAccess, SinglePreviewModesOfferNoTileSize)
 TEST_F(GridAccess, CtrlWheelChangesTheTileSizeAndAPlainWheelDoesNot)
 {
 	const size_t medium = columns();
+	const int mediumWidth = cellWidth();
 	wheel(-120, Qt::NoModifier);
 	EXPECT_EQ(columns(), medium);
+	EXPECT_EQ(cellWidth(), mediumWidth);
 	EXPECT_EQ(config_get_string(config(), "Vantelo", "TileSize"), nullptr);
 
 	wheel(-120, Qt::ControlModifier);
 	EXPECT_GT(columns(), medium);
+	EXPECT_LT(cellWidth(), mediumWidth);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Small");
 
 	// A smooth wheel adds up to whole steps: two thirds of a notch do nothing yet.
@@ -316,16 +322,19 @@ TEST_F(GridAccess, CtrlWheelChangesTheTileSizeAndAPlainWheelDoesNot)
 	wheel(40, Qt::ControlModifier);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Medium");
 	EXPECT_EQ(columns(), medium);
+	EXPECT_EQ(cellWidth(), mediumWidth);
 
 	wheel(360, Qt::ControlModifier);
 	EXPECT_STREQ(config_get_string(config(), "Vantelo", "TileSize"), "Large");
 	EXPECT_LE(columns(), medium);
+	EXPECT_GE(cellWidth(), mediumWidth);
 }
 
 TEST_F(GridAccess, TheChosenSizeIsKeptAcrossARestart)
 {
 	wheel(-120, Qt::ControlModifier);
 	const size_t small = columns();
+	const int smallWidth = cellWidth();
 	restart();
 	ASSERT_TRUE(moduleLoaded());
 	probe = DockProbe::find(host().mainWindow(), QStringLiteral("Display mode"), QStringLiteral("Fixed Scene"));
@@ -333,6 +342,7 @@ TEST_F(GridAccess, TheChosenSizeIsKeptAcrossARestart)
 	processEvents();
 	ASSERT_TRUE(probe.dock->isVisible()) << "the live-preview view comes back by its own preference";
 	EXPECT_EQ(columns(), small);
+	EXPECT_EQ(cellWidth(), smallWidth);
 }
 
 /* ---- Keyboard ------------------------------------------------------------------- */
@@ -345,11 +355,11 @@ TEST_F(GridAccess, TabEntersOnTheProgramTileAndLeavesToTheNextControl)
 	EXPECT_EQ(keyboardScene(), "Scene 3");
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
-	EXPECT_EQ(keyboardTile(), nullptr) << "Tab stays in the grid";
+	EXPECT_FALSE(keyboardTile().valid()) << "Tab stays in the grid";
 	QWidget *next = QApplication::focusWidget();
-	EXPECT_FALSE(next && next->objectName() == QLatin1String("sceneTile"));
-	for (QFrame *tile : probe.tiles())
-		EXPECT_FALSE(tileName(tile)->hasFocus());
+	ASSERT_NE(next, nullptr);
+	EXPECT_FALSE(next == probe.grid || probe.grid->isAncestorOf(next))
+		<< "the keyboard is still in the grid, on " << next->metaObject()->className();
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backtab, Qt::ShiftModifier));
 	EXPECT_EQ(keyboardScene(), "Scene 3");
@@ -367,6 +377,12 @@ TEST_F(GridAccess, InStudioModeTabEntersOnThePreviewTile)
 TEST_F(GridAccess, KeysMoveBetweenTilesAndKeepTheFocusedOneInView)
 {
 	wheel(-120, Qt::ControlModifier); // small tiles: several columns
+	// More scenes than the view holds: the keyboard's tile must be scrolled to.
+	for (int i = 13; i <= 40; ++i)
+		host().addScene("Scene " + std::to_string(i));
+	processEvents();
+	ASSERT_EQ(probe.tiles().size(), 40u);
+	ASSERT_LT(support::tilesInView(probe.grid).size(), 30u);
 	const int n = static_cast<int>(columns());
 	ASSERT_GE(n, 2);
 	host().setProgramScene(scene("Scene 1"));
@@ -375,25 +391,23 @@ TEST_F(GridAccess, KeysMoveBetweenTilesAndKeepTheFocusedOneInView)
 
 	struct Move {
 		int key;
-		int expected; // 1-based scene number
+		int expected; // 1-based scene number; -1: another tile than before
 	};
 	const Move moves[] = {
-		{Qt::Key_Right, 2}, {Qt::Key_Down, 2 + n},  {Qt::Key_Left, 1 + n}, {Qt::Key_Up, 1}, {Qt::Key_End, 12},
+		{Qt::Key_Right, 2}, {Qt::Key_Down, 2 + n},  {Qt::Key_Left, 1 + n}, {Qt::Key_Up, 1}, {Qt::Key_End, 40},
 		{Qt::Key_Home, 1},  {Qt::Key_PageDown, -1}, {Qt::Key_PageUp, 1},   {Qt::Key_Up, 1},
 	};
 	for (const Move &move : moves) {
 		SCOPED_TRACE(QKeySequence(move.key).toString().toStdString());
 		const std::string before = keyboardScene();
 		ASSERT_NO_FATAL_FAILURE(press(move.key));
-		QFrame *tile = keyboardTile();
-		ASSERT_NE(tile, nullptr);
+		const GridTile tile = keyboardTile();
+		ASSERT_TRUE(tile.valid());
 		if (move.expected > 0)
 			EXPECT_EQ(keyboardScene(), "Scene " + std::to_string(move.expected));
 		else
 			EXPECT_NE(keyboardScene(), before);
-		EXPECT_TRUE(probe.intersectsView(tile));
-		const QRect inView = probe.inViewport(tile);
-		EXPECT_TRUE(probe.scrollArea->viewport()->rect().contains(inView)) << "wholly in view";
+		EXPECT_TRUE(probe.viewport()->rect().contains(tile.tile)) << "wholly in view";
 	}
 }
 
@@ -415,67 +429,107 @@ TEST_F(GridAccess, EnterAndSpaceActAsAClick)
 	EXPECT_EQ(keyboardScene(), "Scene 3") << "the keyboard stays on its tile across the refresh";
 }
 
-// The keyboard's frame: in the theme's highlight colour inside the tile's
-// border, which keeps its own red or green.
+// The keyboard's frame: dashed, in the theme's highlight colour, inside the
+// tile's border, which keeps its own red or green.
 TEST_F(GridAccess, FocusFrameDiffersFromTheProgramAndPreviewFrames)
 {
+	host().setStudioMode(true);
 	host().setProgramScene(scene("Scene 1"));
+	host().setPreviewScene(scene("Scene 2"));
 	processEvents();
-	QFrame *tile = tileOf("Scene 1");
-	EXPECT_FALSE(showsKeyboardFrame(tile));
+	EXPECT_FALSE(showsKeyboardFrame(tileOf("Scene 1")));
+	EXPECT_FALSE(showsKeyboardFrame(tileOf("Scene 2")));
 
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
-	ASSERT_EQ(keyboardTile(), tile);
-	EXPECT_TRUE(showsKeyboardFrame(tile));
-	const QImage image = tile->grab().toImage();
-	EXPECT_EQ(image.pixel(0, image.height() / 2) | 0xff000000u, QColor("#e55353").rgb()) << "the border stays red";
+	ASSERT_EQ(keyboardScene(), "Scene 2");
+	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Left));
+	ASSERT_EQ(keyboardScene(), "Scene 1");
+	const QRgb highlight = probe.grid->palette().color(QPalette::Highlight).rgb();
+	struct Framed {
+		const char *scene;
+		const char *border;
+	};
+	for (const Framed &framed : {Framed{"Scene 1", "#e55353"}, Framed{"Scene 2", "#40bd78"}}) {
+		SCOPED_TRACE(framed.scene);
+		ASSERT_NE(QColor(framed.border).rgb(), highlight);
+		if (framed.scene != keyboardScene()) {
+			ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Right));
+		}
+		const GridTile tile = keyboardTile();
+		ASSERT_EQ(keyboardScene(), framed.scene);
+		EXPECT_TRUE(showsKeyboardFrame(tile));
+		EXPECT_EQ(support::frameColour(probe.grid, tile) | 0xff000000u, QColor(framed.border).rgb())
+			<< "the border keeps its colour";
+		// Dashed: along the frame's left side, runs of the highlight with gaps between.
+		const QImage image = probe.viewport()->grab(tile.tile).toImage();
+		int changes = 0;
+		bool wasHighlight = false;
+		for (int y = 6; y < image.height() - 6; ++y) {
+			const bool isHighlight = (image.pixel(3, y) | 0xff000000u) == highlight;
+			changes += y > 6 && isHighlight != wasHighlight;
+			wasHighlight = isHighlight;
+		}
+		EXPECT_GE(changes, 4) << "the keyboard's frame is not dashed";
+	}
+	EXPECT_FALSE(showsKeyboardFrame(tileOf("Scene 1"))) << "the frame left with the keyboard";
 }
 
 /* ---- Screen readers --------------------------------------------------------------- */
 
-QString spokenName(QWidget *widget)
+// Qt's accessibility of the view: each tile is a child, a cell of the view's table.
+QAccessibleInterface *accessibleTile(QListView *grid, const GridTile &tile)
 {
-	QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-	return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+	QAccessibleInterface *view = QAccessible::queryAccessibleInterface(grid);
+	QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+	return table && tile.valid() ? table->cellAt(tile.row, 0) : nullptr;
 }
 
 TEST_F(GridAccess, EachTileIsReadAsItsNameAndState)
 {
+	const auto spoken = [this](const std::string &name) {
+		return support::spokenName(probe.grid, tileOf(name)).toStdString();
+	};
 	host().setProgramScene(scene("Scene 2"));
 	processEvents();
-	EXPECT_EQ(spokenName(tileOf("Scene 2")), QStringLiteral("Scene 2, program"));
-	EXPECT_EQ(spokenName(tileOf("Scene 1")), QStringLiteral("Scene 1"));
+	EXPECT_EQ(spoken("Scene 2"), "Scene 2, program");
+	EXPECT_EQ(spoken("Scene 1"), "Scene 1");
 
 	host().setStudioMode(true);
 	host().setPreviewScene(scene("Scene 4"));
 	processEvents();
-	EXPECT_EQ(spokenName(tileOf("Scene 4")), QStringLiteral("Scene 4, preview"));
-	EXPECT_EQ(spokenName(tileOf("Scene 2")), QStringLiteral("Scene 2, program"));
+	EXPECT_EQ(spoken("Scene 4"), "Scene 4, preview");
+	EXPECT_EQ(spoken("Scene 2"), "Scene 2, program");
 	host().setPreviewScene(scene("Scene 2"));
 	processEvents();
-	EXPECT_EQ(spokenName(tileOf("Scene 2")), QStringLiteral("Scene 2, program and preview"));
-	EXPECT_EQ(spokenName(tileOf("Scene 4")), QStringLiteral("Scene 4"));
+	EXPECT_EQ(spoken("Scene 2"), "Scene 2, program and preview");
+	EXPECT_EQ(spoken("Scene 4"), "Scene 4");
 
 	host().renameScene(scene("Scene 2"), "Opening");
 	processEvents();
-	EXPECT_EQ(spokenName(tileOf("Opening")), QStringLiteral("Opening, program and preview"));
+	EXPECT_EQ(spoken("Opening"), "Opening, program and preview");
 
-	// A button that a screen reader can press like a click.
-	QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(tileOf("Scene 4"));
-	ASSERT_NE(iface, nullptr);
-	EXPECT_EQ(iface->role(), QAccessible::Button);
-	ASSERT_NE(iface->actionInterface(), nullptr);
-	iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-	processEvents();
-	EXPECT_EQ(host().previewScene(), scene("Scene 4"));
+	// Every tile is a child of the view, in the grid's order.
+	QAccessibleInterface *view = QAccessible::queryAccessibleInterface(probe.grid.data());
+	ASSERT_NE(view, nullptr);
+	EXPECT_EQ(view->childCount(), 12);
+	QAccessibleInterface *tile = accessibleTile(probe.grid, tileOf("Scene 4"));
+	ASSERT_NE(tile, nullptr);
+	EXPECT_EQ(view->indexOfChild(tile), tileOf("Scene 4").row);
+	EXPECT_EQ(tile->role(), QAccessible::ListItem);
 }
 
-std::vector<std::pair<QObject *, QString>> *nameChanges = nullptr;
+// The grid's view, and what a screen reader is told of its tiles while it listens.
+QObject *announcingView = nullptr;
+std::vector<std::pair<QAccessibleInterface *, QString>> *announced = nullptr;
 
-void recordNameChange(QAccessibleEvent *event)
+// A tile's name changed, or it has the focus: a screen reader reads it (again).
+void recordAnnouncement(QAccessibleEvent *event)
 {
-	if (nameChanges && event->type() == QAccessible::NameChanged && event->accessibleInterface())
-		nameChanges->emplace_back(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+	if (!announced || event->object() != announcingView ||
+	    (event->type() != QAccessible::NameChanged && event->type() != QAccessible::Focus))
+		return;
+	if (QAccessibleInterface *iface = event->accessibleInterface())
+		announced->emplace_back(iface, iface->text(QAccessible::Name));
 }
 
 TEST_F(GridAccess, AChangeOfStateIsAnnouncedOnTheFocusedTile)
@@ -484,28 +538,44 @@ TEST_F(GridAccess, AChangeOfStateIsAnnouncedOnTheFocusedTile)
 	processEvents();
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Right));
-	QFrame *focused = keyboardTile();
-	ASSERT_EQ(focused, tileOf("Scene 2"));
-	QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focused);
+	const GridTile focused = keyboardTile();
+	ASSERT_EQ(keyboardScene(), "Scene 2");
+	QAccessibleInterface *iface = accessibleTile(probe.grid, focused);
 	ASSERT_NE(iface, nullptr);
 	EXPECT_TRUE(iface->state().focused);
 	EXPECT_TRUE(iface->state().focusable);
+	EXPECT_FALSE(accessibleTile(probe.grid, tileOf("Scene 1"))->state().focused);
 
-	std::vector<std::pair<QObject *, QString>> seen;
-	nameChanges = &seen;
 	// As when a screen reader is running: the platform's bridge is active.
 	QPlatformAccessibility *bridge = QGuiApplicationPrivate::platformIntegration()->accessibility();
 	ASSERT_NE(bridge, nullptr);
+	std::vector<std::pair<QAccessibleInterface *, QString>> seen;
+	announced = &seen;
+	announcingView = probe.grid;
 	bridge->setActive(true);
-	const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordNameChange);
+	const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAnnouncement);
 	host().setProgramScene(scene("Scene 2"));
+	processEvents();
+	const size_t toldOfProgram = seen.size();
+	host().renameScene(scene("Scene 2"), "Opening");
 	processEvents();
 	QAccessible::installUpdateHandler(previous);
 	bridge->setActive(false);
-	nameChanges = nullptr;
+	announced = nullptr;
+	announcingView = nullptr;
 
-	const std::pair<QObject *, QString> announced(focused, QStringLiteral("Scene 2, program"));
-	EXPECT_NE(std::find(seen.begin(), seen.end(), announced), seen.end());
+	std::string heard;
+	for (const auto &[tile, name] : seen)
+		heard += " \"" + name.toStdString() + "\"";
+	const auto told = [&](size_t from, const char *name) {
+		const std::pair<QAccessibleInterface *, QString> expected(iface, QString::fromUtf8(name));
+		return std::find(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(), expected) != seen.end();
+	};
+	EXPECT_TRUE(told(0, "Scene 2, program")) << "the focused tile's new state is not told; told:" << heard;
+	EXPECT_TRUE(told(toldOfProgram, "Opening, program"))
+		<< "the focused tile's new name is not told; told:" << heard;
+	for (const auto &[tile, name] : seen)
+		EXPECT_EQ(tile, iface) << "told of a tile without the keyboard: " << name.toStdString();
 }
 
 class GridAccessGerman : public GridAccess {
@@ -529,12 +599,18 @@ protected:
 
 TEST_F(GridAccessGerman, TilesAreReadInTheUsersLanguage)
 {
+	const auto spoken = [this](const std::string &name) {
+		return support::spokenName(probe.grid, tileOf(name)).toStdString();
+	};
 	host().setStudioMode(true);
 	host().setPreviewScene(scene("Scene 3"));
 	processEvents();
-	EXPECT_EQ(spokenName(tileOf("Scene 1")), QStringLiteral("Scene 1, Programm"));
-	EXPECT_EQ(spokenName(tileOf("Scene 3")), QStringLiteral("Scene 3, Vorschau"));
-	EXPECT_EQ(spokenName(tileOf("Scene 2")), QStringLiteral("Scene 2"));
+	EXPECT_EQ(spoken("Scene 1"), "Scene 1, Programm");
+	EXPECT_EQ(spoken("Scene 3"), "Scene 3, Vorschau");
+	EXPECT_EQ(spoken("Scene 2"), "Scene 2");
+	host().setPreviewScene(scene("Scene 1"));
+	processEvents();
+	EXPECT_EQ(spoken("Scene 1"), "Scene 1, Programm und Vorschau");
 }
 
 /* ---- Double-click ------------------------------------------------------------------- */
@@ -543,7 +619,7 @@ struct DoubleClickCase {
 	const char *name;
 	bool studio;
 	bool transitionOnDoubleClick;
-	bool onName; // on the name button, else on the preview
+	bool onName; // on the tile's name line, else on its picture
 	const char *program;
 	const char *preview; // "" when there is none
 };
@@ -571,10 +647,18 @@ TEST_P(DoubleClick, TransitionsOnlyInStudioModeWithTheHostsSetting)
 	config_set_bool(config(), "BasicWindow", "TransitionOnDoubleClick", c.transitionOnDoubleClick);
 	processEvents();
 
-	QFrame *tile = tileOf("Scene 5");
-	QWidget *target = c.onName ? static_cast<QWidget *>(tileName(tile)) : tileSurface(tile);
-	QTest::mouseDClick(target, Qt::LeftButton);
-	processEvents();
+	const GridTile tile = tileOf("Scene 5");
+	ASSERT_TRUE(tile.valid());
+	if (c.onName) {
+		// The name is the tile's last line, below the picture and the state line.
+		const QPoint at(tile.tile.center().x(), tile.tile.bottom() - 12);
+		ASSERT_GT(at.y(), tile.picture.bottom() + 12);
+		QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+		QTest::mouseDClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+		processEvents();
+	} else {
+		ASSERT_NO_FATAL_FAILURE(doubleClickTile(tile));
+	}
 
 	EXPECT_EQ(host().programScene(), scene(c.program));
 	if (*c.preview)
@@ -593,13 +677,12 @@ TEST_F(GridAccess, TheHostsSettingAppliesAtOnce)
 	host().setStudioMode(true);
 	config_set_bool(config(), "BasicWindow", "TransitionOnDoubleClick", false);
 	processEvents();
-	QTest::mouseDClick(tileSurface(tileOf("Scene 2")), Qt::LeftButton);
-	processEvents();
+	ASSERT_NO_FATAL_FAILURE(doubleClickTile(tileOf("Scene 2")));
 	ASSERT_EQ(host().programScene(), scene("Scene 1"));
+	ASSERT_EQ(host().previewScene(), scene("Scene 2"));
 
 	config_set_bool(config(), "BasicWindow", "TransitionOnDoubleClick", true);
-	QTest::mouseDClick(tileSurface(tileOf("Scene 3")), Qt::LeftButton);
-	processEvents();
+	ASSERT_NO_FATAL_FAILURE(doubleClickTile(tileOf("Scene 3")));
 	EXPECT_EQ(host().programScene(), scene("Scene 3"));
 }
 

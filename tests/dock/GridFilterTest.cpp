@@ -9,27 +9,45 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
-#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
 using Names = std::vector<std::string>;
 
+const Names startNames = {"Intro",     "Gameplay", "Game Over", "Break",  "BRB Screen", "Chatting",
+			  "Interview", "Outro",    "Camera",    "Ending", "Sponsor",    "Credits"};
+
 class GridFilter : public DockHostTest {
 protected:
-	GridFilter()
+	GridFilter() { startScenes = startNames; }
+
+	// Each scene a colour of its own, so that a tile shows whose picture it draws.
+	standin::HostOptions hostOptions() override
 	{
-		startScenes = {"Intro",     "Gameplay", "Game Over", "Break",  "BRB Screen", "Chatting",
-			       "Interview", "Outro",    "Camera",    "Ending", "Sponsor",    "Credits"};
+		standin::HostOptions options = DockHostTest::hostOptions();
+		for (size_t i = 0; i < startScenes.size(); ++i)
+			options.defaultSceneColors.push_back(colourOf(i));
+		return options;
+	}
+	static QRgb colourOf(size_t scene) { return QColor::fromHsv(static_cast<int>(scene) * 30, 200, 220).rgb(); }
+	static QRgb colourOf(const std::string &name)
+	{
+		const auto at = std::find(startNames.begin(), startNames.end(), name);
+		return at == startNames.end() ? 0 : colourOf(static_cast<size_t>(at - startNames.begin()));
 	}
 
 	void SetUp() override
@@ -44,13 +62,8 @@ protected:
 	}
 
 	// The scenes of the tiles in the grid, in reading order.
-	Names shownScenes() const
-	{
-		Names names;
-		for (QFrame *tile : probe.tiles())
-			names.push_back(tile->toolTip().toStdString());
-		return names;
-	}
+	Names shownScenes() const { return probe.names(); }
+	GridTile tileOf(const std::string &name) const { return probe.tile(QString::fromStdString(name)); }
 
 	bool filterOpen() const { return field->isVisible(); }
 	std::string status() const
@@ -58,23 +71,63 @@ protected:
 		return probe.statusLabel->isVisible() ? probe.statusLabel->text().toStdString() : "<hidden>";
 	}
 
-	// Every tile the panel has, by scene, shown or not.
-	std::map<std::string, QPointer<QFrame>> everyTile() const
+	// Frames until every tile in view has had time for its picture.
+	void drawPictures()
 	{
-		std::map<std::string, QPointer<QFrame>> all;
-		for (QFrame *tile : probe.dock->findChildren<QFrame *>(QLatin1String(WidgetName::tile)))
-			all[tile->toolTip().toStdString()] = tile;
-		return all;
+		for (int i = 0; i < support::framesToPicture; ++i)
+			standin::renderFrame();
+		processEvents();
 	}
 
-	// A click on the grid's empty space, its left margin, takes the keyboard there.
+	// A click on the grid's empty space, the gap left of the first column, takes the keyboard there.
 	void clickEmptyGridSpace()
 	{
-		QWidget *grid = probe.scrollArea->widget();
-		const QPoint at(1, probe.scrollArea->viewport()->height() / 2);
-		ASSERT_EQ(grid->childAt(at), nullptr) << "no tile there";
-		QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, at);
+		const QPoint at(1, probe.viewport()->height() / 2);
+		for (const GridTile &tile : probe.tiles())
+			ASSERT_FALSE(tile.tile.contains(at)) << "no tile there, but " << tile.name.toStdString();
+		QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 		processEvents();
+	}
+
+	// Whether the scene's showing reference was given back since the log was cleared.
+	static bool showingDropped(const std::string &name)
+	{
+		const std::vector<standin::ShowingCall> calls = standin::showingLog();
+		return std::any_of(calls.begin(), calls.end(), [&](const standin::ShowingCall &call) {
+			return call.source == name && !call.increment;
+		});
+	}
+
+	// The cell that follows the tile's, in the grid's reading order.
+	QRect cellAfter(const GridTile &tile) const
+	{
+		std::set<int> lefts;
+		for (const GridTile &each : probe.tiles())
+			lefts.insert(each.cell.left());
+		const bool lastColumn = lefts.empty() || tile.cell.left() == *lefts.rbegin();
+		return lastColumn ? QRect(QPoint(*lefts.begin(), tile.cell.bottom() + 1), tile.cell.size())
+				  : tile.cell.translated(tile.cell.width(), 0);
+	}
+
+	// The colours of a tile found painted in the viewport's `area`: a scene's
+	// picture, a picture's background, a frame.
+	std::set<std::string> paintedTileColours(const QRect &area) const
+	{
+		std::map<QRgb, std::string> colours = {{QColor(0x18, 0x18, 0x18).rgb(), "picture background"},
+						       {QColor("#e55353").rgb(), "program frame"},
+						       {QColor("#40bd78").rgb(), "preview frame"},
+						       {QColor("#737780").rgb(), "frame"}};
+		for (const std::string &name : startNames)
+			colours[colourOf(name)] = name;
+		std::set<std::string> found;
+		const QImage image = probe.viewport()->grab(area).toImage();
+		for (int y = 0; y < image.height(); ++y)
+			for (int x = 0; x < image.width(); ++x) {
+				const auto it = colours.find(image.pixel(x, y) | 0xff000000u);
+				if (it != colours.end())
+					found.insert(it->second);
+			}
+		return found;
 	}
 
 	QPointer<QLineEdit> field;
@@ -105,7 +158,7 @@ TEST_P(FilterOpening, OnlyTextAndCtrlFOpenTheField)
 	const OpeningKey &c = GetParam();
 	if (c.fromEmptySpace) {
 		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
-		ASSERT_TRUE(probe.scrollArea->hasFocus());
+		ASSERT_TRUE(probe.grid->hasFocus());
 	} else {
 		ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	}
@@ -115,8 +168,9 @@ TEST_P(FilterOpening, OnlyTextAndCtrlFOpenTheField)
 		ASSERT_NO_FATAL_FAILURE(press(c.key, c.modifiers));
 	EXPECT_EQ(filterOpen(), c.opens);
 	if (!c.opens) {
-		EXPECT_EQ(shownScenes().size(), 12u);
+		EXPECT_EQ(shownScenes(), startNames);
 		EXPECT_EQ(status(), "<hidden>");
+		EXPECT_TRUE(probe.grid->hasFocus());
 		return;
 	}
 	EXPECT_TRUE(field->hasFocus());
@@ -142,12 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* ---- The filtered grid ------------------------------------------------------------ */
 
-TEST_F(GridFilter, TypingShowsOnlyTheMatchesInHostOrderAndKeepsEveryTile)
+// The tiles that stay in view keep their pictures: their showing references are never given back.
+TEST_F(GridFilter, TypingShowsOnlyTheMatchesInHostOrderAndKeepsTheirPictures)
 {
-	const auto before = everyTile();
+	ASSERT_NO_FATAL_FAILURE(drawPictures());
+	ASSERT_TRUE(probe.intersectsView(tileOf("Game Over")));
+	ASSERT_EQ(standin::showingCount(scene("Game Over")), 1);
+	standin::clearShowingLog();
+
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_NO_FATAL_FAILURE(type("GA"));
-	EXPECT_EQ(field->text(), QStringLiteral("GA"));
+	EXPECT_EQ(field->text().toStdString(), "GA");
 	EXPECT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"})) << "case-insensitive, in the host's order";
 	EXPECT_EQ(status(), "2 of 12 scenes");
 
@@ -160,16 +219,19 @@ TEST_F(GridFilter, TypingShowsOnlyTheMatchesInHostOrderAndKeepsEveryTile)
 	EXPECT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"})) << "the grid widens as the text shortens";
 	EXPECT_TRUE(filterOpen());
 
-	EXPECT_EQ(everyTile(), before) << "no tile is made anew or deleted";
+	EXPECT_FALSE(showingDropped("Game Over")) << "the picture of a tile that stayed in view was started anew";
+	EXPECT_EQ(standin::showingCount(scene("Game Over")), 1);
+	ASSERT_NO_FATAL_FAILURE(drawPictures());
+	EXPECT_EQ(support::pictureColour(probe.grid, tileOf("Game Over")), colourOf("Game Over"));
 }
 
 TEST_F(GridFilter, TilesLeftOutRenderNothingAndHoldNoShowingReference)
 {
-	for (int i = 0; i < support::framesToPicture; ++i)
-		standin::renderFrame();
-	ASSERT_TRUE(support::rendering(tileSurface(probe.tile("Gameplay"))));
+	ASSERT_NO_FATAL_FAILURE(drawPictures());
 	ASSERT_EQ(standin::showingCount(scene("Gameplay")), 1) << "in view before the filter";
-	ASSERT_FALSE(support::rendering(tileSurface(probe.tile("Ending")))) << "out of view before the filter";
+	ASSERT_TRUE(probe.intersectsView(tileOf("Gameplay")));
+	ASSERT_FALSE(probe.intersectsView(tileOf("Ending")));
+	ASSERT_EQ(standin::showingCount(scene("Ending")), 0) << "out of view before the filter";
 
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_NO_FATAL_FAILURE(type("in"));
@@ -182,16 +244,31 @@ TEST_F(GridFilter, TilesLeftOutRenderNothingAndHoldNoShowingReference)
 		drawn.clear();
 		support::countPicturesDrawn(drawn);
 	}
-	for (const auto &[name, tile] : everyTile()) {
+	processEvents();
+	for (const std::string &name : startNames) {
 		SCOPED_TRACE(name);
 		const bool match = std::find(matches.begin(), matches.end(), name) != matches.end();
 		EXPECT_EQ(drawn.count(name), match ? 1u : 0u);
-		EXPECT_EQ(support::rendering(tileSurface(tile)), match);
 		EXPECT_EQ(standin::showingCount(scene(name)), match ? 1 : 0);
-		// Out of the layout, a tile left where it was would cover the matches.
-		const bool seen = tile->isVisible() && tile->geometry().intersects(probe.scrollArea->widget()->rect());
-		EXPECT_EQ(seen, match);
+		const GridTile tile = tileOf(name);
+		EXPECT_EQ(tile.valid(), match);
+		if (match) {
+			// A tile left out and drawn where it was would cover a match.
+			EXPECT_TRUE(probe.intersectsView(tile));
+			EXPECT_EQ(support::pictureColour(probe.grid, tile), colourOf(name));
+		}
 	}
+
+	// Fewer matches: past the last one the grid is empty, no tile is painted there.
+	ASSERT_NO_FATAL_FAILURE(type("g"));
+	ASSERT_EQ(shownScenes(), (Names{"Chatting", "Ending"}));
+	ASSERT_NO_FATAL_FAILURE(drawPictures());
+	for (const char *left : {"Intro", "Interview"})
+		EXPECT_EQ(standin::showingCount(scene(left)), 0) << left;
+	const QRect empty = cellAfter(tileOf("Ending"));
+	ASSERT_TRUE(probe.viewport()->rect().contains(empty)) << "the cell after the last match is out of view";
+	EXPECT_EQ(paintedTileColours(empty), std::set<std::string>());
+	EXPECT_EQ(paintedTileColours(tileOf("Ending").cell).count("Ending"), 1u) << "a tile is painted in its cell";
 }
 
 TEST_F(GridFilter, EnterActsOnTheFramedFirstMatch)
@@ -200,7 +277,7 @@ TEST_F(GridFilter, EnterActsOnTheFramedFirstMatch)
 	ASSERT_NO_FATAL_FAILURE(type("ou"));
 	ASSERT_EQ(shownScenes(), (Names{"Outro"}));
 	EXPECT_TRUE(field->hasFocus());
-	EXPECT_TRUE(showsKeyboardFrame(probe.tile("Outro"))) << "the frame is on the match while typing";
+	EXPECT_TRUE(showsKeyboardFrame(tileOf("Outro"))) << "the frame is on the match while typing";
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
 	EXPECT_EQ(host().programScene(), scene("Outro"));
@@ -212,8 +289,8 @@ TEST_F(GridFilter, EnterActsOnTheFramedFirstMatch)
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Backspace));
 	ASSERT_NO_FATAL_FAILURE(type("cr"));
 	ASSERT_EQ(shownScenes(), (Names{"BRB Screen", "Credits"}));
-	EXPECT_TRUE(showsKeyboardFrame(probe.tile("BRB Screen")));
-	EXPECT_FALSE(showsKeyboardFrame(probe.tile("Credits")));
+	EXPECT_TRUE(showsKeyboardFrame(tileOf("BRB Screen")));
+	EXPECT_FALSE(showsKeyboardFrame(tileOf("Credits")));
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Enter, Qt::KeypadModifier));
 	EXPECT_EQ(host().previewScene(), scene("BRB Screen"));
 	EXPECT_EQ(host().programScene(), scene("Outro")) << "in studio mode, Enter puts the scene on preview";
@@ -237,7 +314,7 @@ TEST_F(GridFilter, DownEntersTheMatchesWhereTheArrowsMoveOnlyAmongThem)
 	// Typing in the grid goes on with the field's text.
 	ASSERT_NO_FATAL_FAILURE(type("v"));
 	EXPECT_TRUE(field->hasFocus());
-	EXPECT_EQ(field->text(), QStringLiteral("erv"));
+	EXPECT_EQ(field->text().toStdString(), "erv");
 	EXPECT_EQ(shownScenes(), (Names{"Interview"}));
 }
 
@@ -246,6 +323,7 @@ struct ClosingKey {
 	const char *typed;
 	int presses; // of the key
 	int key;
+	const char *framed; // the first match when the filter closes
 };
 
 void PrintTo(const ClosingKey &c, std::ostream *out)
@@ -255,11 +333,10 @@ void PrintTo(const ClosingKey &c, std::ostream *out)
 
 class FilterClosing : public GridFilter, public ::testing::WithParamInterface<ClosingKey> {};
 
-// Every tile comes back and the keyboard stays in the grid, on the tile that was framed.
+// Every tile comes back and the keyboard stays in the grid, on the tile that was framed, in view.
 TEST_P(FilterClosing, EveryTileComesBackAndTheKeyboardStaysOnTheFramedTile)
 {
 	const ClosingKey &c = GetParam();
-	const auto before = everyTile();
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_NO_FATAL_FAILURE(type(QString::fromUtf8(c.typed)));
 	ASSERT_LT(shownScenes().size(), 12u);
@@ -269,24 +346,23 @@ TEST_P(FilterClosing, EveryTileComesBackAndTheKeyboardStaysOnTheFramedTile)
 	}
 	EXPECT_FALSE(filterOpen());
 	EXPECT_TRUE(field->text().isEmpty()) << "cleared for the next time";
-	EXPECT_EQ(shownScenes().size(), 12u);
+	EXPECT_EQ(shownScenes(), startNames);
 	EXPECT_EQ(status(), "<hidden>");
-	EXPECT_EQ(everyTile(), before);
-	const std::string framed = c.presses == 1 ? "Credits" : "Intro";
-	EXPECT_EQ(keyboardScene(), framed);
-	EXPECT_TRUE(probe.scrollArea->viewport()->rect().contains(probe.inViewport(probe.tile(framed.c_str()))));
+	EXPECT_EQ(keyboardScene(), c.framed);
+	EXPECT_TRUE(probe.viewport()->rect().contains(tileOf(c.framed).tile)) << "wholly in view";
+	EXPECT_TRUE(showsKeyboardFrame(tileOf(c.framed)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FilterClosing,
-			 ::testing::Values(ClosingKey{"Escape", "dit", 1, Qt::Key_Escape},
+			 ::testing::Values(ClosingKey{"Escape", "dit", 1, Qt::Key_Escape, "Credits"},
 					   // Two to empty the field, one on the empty field.
-					   ClosingKey{"BackspaceOnTheEmptyField", "tr", 3, Qt::Key_Backspace}),
+					   ClosingKey{"BackspaceOnTheEmptyField", "tr", 3, Qt::Key_Backspace, "Intro"}),
 			 [](const ::testing::TestParamInfo<ClosingKey> &info) { return std::string(info.param.name); });
 
 // The keyboard left the field for the grid while the filter stays open: a
-// right-click on a tile (the scroll area takes the keyboard on any button's
-// press, and the panel's menu opens and is dismissed) or a click on the grid's
-// empty space. Escape there closes the filter too, and every tile comes back.
+// right-click on a tile (the grid takes the keyboard on any button's press,
+// and the panel's menu opens and is dismissed) or a click on the grid's empty
+// space. Escape there closes the filter too, and every tile comes back.
 struct KeyboardToGrid {
 	const char *name;
 	bool rightClickOnATile;
@@ -307,7 +383,7 @@ TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid
 	ASSERT_LT(shownScenes().size(), 12u);
 	if (GetParam().rightClickOnATile) {
 		PopupWatcher watcher([](QMenu *menu) { PopupWatcher::dismiss(menu); });
-		rightClickThroughWindowSystem(tileSurface(probe.tiles().front()));
+		rightClickThroughWindowSystem(probe.viewport(), probe.tiles().front().centre());
 		processEvents();
 		ASSERT_EQ(watcher.menusOpened(), 1);
 		// As a window manager does once the menu is gone, the main window is active again.
@@ -316,12 +392,13 @@ TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid
 		ASSERT_NO_FATAL_FAILURE(clickEmptyGridSpace());
 	}
 	ASSERT_FALSE(field->hasFocus()) << "the keyboard stayed in the field";
+	ASSERT_TRUE(probe.grid->hasFocus());
 	ASSERT_TRUE(filterOpen());
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
 	EXPECT_FALSE(filterOpen());
 	EXPECT_TRUE(field->text().isEmpty());
-	EXPECT_EQ(shownScenes().size(), 12u);
+	EXPECT_EQ(shownScenes(), startNames);
 	EXPECT_EQ(status(), "<hidden>");
 }
 
@@ -338,21 +415,20 @@ TEST_F(GridFilter, NothingFoundSaysSoAndEnterDoesNothing)
 	ASSERT_NO_FATAL_FAILURE(type("zq"));
 	EXPECT_TRUE(shownScenes().empty());
 	EXPECT_EQ(status(), "No scene name contains \xe2\x80\x9czq\xe2\x80\x9d.");
-	for (const auto &[name, tile] : everyTile())
+	for (const std::string &name : startNames)
 		EXPECT_EQ(standin::showingCount(scene(name)), 0) << name;
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
 	EXPECT_EQ(host().programScene(), scene("Intro"));
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
-	EXPECT_EQ(shownScenes().size(), 12u);
-	EXPECT_TRUE(probe.scrollArea->hasFocus()) << "no tile was framed: the keyboard stays in the grid";
+	EXPECT_EQ(shownScenes(), startNames);
+	EXPECT_TRUE(probe.grid->hasFocus()) << "no tile was framed: the keyboard stays in the grid";
 }
 
 /* ---- The host's events while filtered ------------------------------------------------ */
 
 TEST_F(GridFilter, RenamesAdditionsRemovalsAndMarksFollowTheFilter)
 {
-	const auto before = everyTile();
 	ASSERT_NO_FATAL_FAILURE(tabIntoGrid());
 	ASSERT_NO_FATAL_FAILURE(type("game"));
 	ASSERT_EQ(shownScenes(), (Names{"Gameplay", "Game Over"}));
@@ -364,7 +440,11 @@ TEST_F(GridFilter, RenamesAdditionsRemovalsAndMarksFollowTheFilter)
 	processEvents();
 	EXPECT_EQ(shownScenes(), (Names{"Game Over", "Game Break"})) << "stops matching: leaves";
 	EXPECT_EQ(status(), "2 of 12 scenes");
+	ASSERT_NO_FATAL_FAILURE(drawPictures());
+	ASSERT_EQ(standin::showingCount(scene("Game Break")), 1);
+	EXPECT_EQ(support::pictureColour(probe.grid, tileOf("Game Break")), colourOf("Break"));
 
+	standin::clearShowingLog();
 	host().addScene("Endgame");
 	host().addScene("Lobby");
 	processEvents();
@@ -373,17 +453,17 @@ TEST_F(GridFilter, RenamesAdditionsRemovalsAndMarksFollowTheFilter)
 	host().removeScene(scene("Game Over"));
 	processEvents();
 	EXPECT_EQ(shownScenes(), (Names{"Game Break", "Endgame"}));
+	EXPECT_FALSE(showingDropped("Game Break")) << "the picture of a tile that stayed in view was started anew";
+	EXPECT_EQ(standin::showingCount(scene("Game Over")), 0);
 
 	host().setProgramScene(scene("Endgame"));
 	processEvents();
-	EXPECT_EQ(tileState(probe.tile("Endgame"))->text(), QStringLiteral("PROGRAM"));
-	EXPECT_TRUE(showsKeyboardFrame(probe.tile("Game Break"))) << "the frame follows the first match";
-
-	auto after = everyTile();
-	EXPECT_EQ(after.size(), 13u);
-	for (const char *kept : {"Intro", "Interview", "Credits"})
-		EXPECT_EQ(after[kept], before.at(kept)) << kept;
-	EXPECT_EQ(after["Game Break"], before.at("Break"));
+	EXPECT_EQ(support::frameColour(probe.grid, tileOf("Endgame")) | 0xff000000u, QColor("#e55353").rgb())
+		<< "the program's red frame";
+	EXPECT_EQ(support::spokenName(probe.grid, tileOf("Endgame")).toStdString(), "Endgame, program");
+	EXPECT_EQ(support::frameColour(probe.grid, tileOf("Game Break")) | 0xff000000u, QColor("#737780").rgb());
+	EXPECT_TRUE(showsKeyboardFrame(tileOf("Game Break"))) << "the frame follows the first match";
+	EXPECT_FALSE(showsKeyboardFrame(tileOf("Endgame")));
 }
 
 TEST_F(GridFilter, TheKeyboardsTileRenamedOutOfTheFilterHandsTheKeyboardOn)
@@ -444,10 +524,10 @@ TEST_F(GridFilter, LeavingTheViewChangingModeOrCollectionClosesTheFilter)
 		EXPECT_FALSE(filterOpen());
 		exit.comeBack();
 		processEvents();
-		ASSERT_TRUE(probe.scrollArea->isVisible());
+		ASSERT_TRUE(probe.grid->isVisible());
 		EXPECT_FALSE(filterOpen());
 		EXPECT_TRUE(field->text().isEmpty());
-		EXPECT_EQ(shownScenes().size(), 12u);
+		EXPECT_EQ(shownScenes(), startNames);
 		EXPECT_EQ(status(), "<hidden>");
 	}
 }

@@ -2,7 +2,7 @@
 
 #include "preview/OffscreenRenderer.hpp"
 
-#include <QScrollArea>
+#include <QListView>
 #include <QScrollBar>
 
 void LoneDockTest::SetUp()
@@ -47,13 +47,13 @@ void LoneDockTest::showLive(int viewportWidth, int height)
 // width is the scroll area's less the vertical scroll bar's room, shown or not.
 void LoneDockTest::resizeViewport(int viewportWidth, int height)
 {
-	const int around = dock->width() - probe.scrollArea->width();
+	const int around = dock->width() - probe.grid->width();
 	dock->resize(viewportWidth + scrollBarRoom() + around, height);
 	processEvents();
-	ASSERT_EQ(probe.scrollArea->width() - scrollBarRoom(), viewportWidth);
+	ASSERT_EQ(probe.grid->width() - scrollBarRoom(), viewportWidth);
 }
 
 int LoneDockTest::scrollBarRoom() const
 {
-	return probe.scrollArea->verticalScrollBar()->sizeHint().width();
+	return probe.grid->verticalScrollBar()->sizeHint().width();
 }

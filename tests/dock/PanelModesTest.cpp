@@ -7,7 +7,7 @@
 #include <obs-frontend-api.h>
 
 #include <QComboBox>
-#include <QFrame>
+#include <QListView>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -159,7 +159,7 @@ TEST_P(PanelModes, ShowsTheModesSceneAndSavesItsChoice)
 	EXPECT_EQ(probe.fixedCombo->isVisible(), c.fixedVisible);
 	EXPECT_EQ(probe.preview->isVisible(), c.previewVisible);
 	EXPECT_EQ(probe.statusLabel->isVisible(), c.statusVisible);
-	EXPECT_EQ(probe.scrollArea->isVisible(), c.gridVisible);
+	EXPECT_EQ(probe.grid->isVisible(), c.gridVisible);
 	EXPECT_EQ(probe.tiles().size(), static_cast<size_t>(c.tiles));
 
 	// Loading, refreshing and host events asked for no save; the next save
@@ -295,15 +295,15 @@ TEST_F(PanelChoices, OnlyTheSinglePreviewHasANativeWindow)
 		}
 		std::vector<QWidget *> surfaces;
 		if (mode == AllScenes) {
-			for (QFrame *tile : probe.tiles())
-				surfaces.push_back(tileSurface(tile));
+			ASSERT_FALSE(probe.tiles().empty());
+			surfaces.push_back(probe.viewport());
 		} else {
 			surfaces.push_back(probe.preview);
 		}
 		ASSERT_FALSE(surfaces.empty());
 		for (QWidget *surface : surfaces) {
 			if (mode == AllScenes)
-				EXPECT_EQ(surface->internalWinId(), 0u) << "a tile's preview has a native window";
+				EXPECT_EQ(surface->internalWinId(), 0u) << "the grid has a native window";
 			else
 				ASSERT_NE(surface->internalWinId(), 0u) << "a shown preview has no native window";
 			for (QWidget *above = surface->parentWidget(); above && !above->isWindow();

@@ -2,12 +2,10 @@
 // the grid: the arithmetic on its own, and the sizes on a panel's real tiles.
 #include "LoneDockTest.hpp"
 
-#include "dock/TileNavigation.hpp"
-#include "dock/TileSize.hpp"
+#include "grid/TileNavigation.hpp"
+#include "grid/TileSize.hpp"
 
-#include <QFrame>
-#include <QGridLayout>
-#include <QScrollArea>
+#include <QListView>
 
 #include <util/config-file.h>
 
@@ -130,8 +128,8 @@ protected:
 	size_t columns() const
 	{
 		std::set<int> lefts;
-		for (QFrame *tile : probe.tiles())
-			lefts.insert(tile->x());
+		for (const GridTile &tile : probe.tiles())
+			lefts.insert(tile.tile.x());
 		return lefts.size();
 	}
 
@@ -158,8 +156,8 @@ TEST_F(TileSizeGrid, SmallFitsTwoColumnsInTheDefaultPanelAndThreeIn400)
 	EXPECT_EQ(columns(), 1u);
 	dock->setTileSize(TileSize::Small);
 	EXPECT_GE(columns(), 2u);
-	for (QFrame *tile : probe.tiles())
-		EXPECT_GE(tile->width(), 76);
+	for (const GridTile &tile : probe.tiles())
+		EXPECT_GE(tile.tile.width(), 76) << tile.name.toStdString();
 
 	ASSERT_NO_FATAL_FAILURE(resizeViewport(400 - scrollBarRoom()));
 	EXPECT_GE(columns(), 3u);
@@ -167,20 +165,25 @@ TEST_F(TileSizeGrid, SmallFitsTwoColumnsInTheDefaultPanelAndThreeIn400)
 	EXPECT_EQ(columns(), 1u);
 }
 
-// A change of size lays the grid out at once, at the same width, and back.
+// A change of size lays the grid out at once, at the same width, and back:
+// after the others, Medium gives every tile the place it had at first.
 TEST_F(TileSizeGrid, EachSizeAppliesAtOnceAndMediumGivesTheOriginalGrid)
 {
 	ASSERT_NO_FATAL_FAILURE(showLive(700));
 	ASSERT_EQ(columns(), 5u);
-	const int mediumWidth = probe.tiles().front()->width();
+	std::vector<QRect> medium;
+	for (const GridTile &tile : probe.tiles())
+		medium.push_back(tile.tile);
 	dock->setTileSize(TileSize::Small);
 	EXPECT_EQ(columns(), 7u);
 	dock->setTileSize(TileSize::Large);
 	EXPECT_EQ(columns(), 3u);
 	dock->setTileSize(TileSize::Medium);
 	EXPECT_EQ(columns(), 5u);
-	EXPECT_EQ(probe.tiles().front()->width(), mediumWidth);
-	EXPECT_EQ(probe.grid()->columnStretch(5), 0) << "a wider layout's columns keep no stretch";
+	const std::vector<GridTile> tiles = probe.tiles();
+	ASSERT_EQ(tiles.size(), medium.size());
+	for (size_t i = 0; i < tiles.size(); ++i)
+		EXPECT_EQ(tiles[i].tile, medium[i]) << tiles[i].name.toStdString();
 }
 
 TEST_F(TileSizeGrid, AbsentUnknownOrMalformedPreferenceReadsAsMedium)

@@ -91,12 +91,19 @@ TEST_F(HostScript, EveryCommandRunsAndTheDumpsShowWhatItDid)
 	EXPECT_EQ(grid["panel"]["mode"].toString(), "all");
 	EXPECT_EQ(grid["preference"], QJsonValue(true));
 
+	// Each tile's painted frame and state line, and what a screen reader hears.
 	const QJsonObject program = named(grid, "tiles", "Interview");
 	EXPECT_EQ(program["mark"].toString(), "PROGRAM");
 	EXPECT_EQ(program["colour"].toString(), "#e55353");
-	EXPECT_EQ(named(grid, "tiles", "Camera")["mark"].toString(), "PREVIEW");
-	EXPECT_EQ(named(grid, "tiles", "Camera")["colour"].toString(), "#40bd78");
-	EXPECT_EQ(named(grid, "tiles", "Intro")["colour"].toString(), "#737780");
+	EXPECT_EQ(program["spoken"].toString(), "Interview, program");
+	const QJsonObject preview = named(grid, "tiles", "Camera");
+	EXPECT_EQ(preview["mark"].toString(), "PREVIEW");
+	EXPECT_EQ(preview["colour"].toString(), "#40bd78");
+	EXPECT_EQ(preview["spoken"].toString(), "Camera, preview");
+	const QJsonObject other = named(grid, "tiles", "Intro");
+	EXPECT_EQ(other["mark"].toString(), "Scene");
+	EXPECT_EQ(other["colour"].toString(), "#737780");
+	EXPECT_EQ(other["spoken"].toString(), "Intro");
 	EXPECT_EQ(named(grid, "tiles", "Camera")["uuid"], named(grid, "scenes", "Camera")["uuid"]);
 	EXPECT_EQ(grid["tiles"].toArray().size(), 7);
 	int tilesRendering = 0;

@@ -11,13 +11,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -74,6 +72,19 @@ protected:
 	}
 
 	QString text(const char *key) const { return texts.qtext(key); }
+	// What a screen reader hears for the tile of the scene of this name.
+	QString spoken(const char *scene) const
+	{
+		return support::spokenName(probe.grid, probe.tile(QString::fromLatin1(scene)));
+	}
+	// The tile of the scene of this name paints `line` as its state line, in the grey of a scene off air.
+	bool paintsNeutralLine(const char *scene, const QString &line) const
+	{
+		const GridTile tile = probe.tile(QString::fromLatin1(scene));
+		return tile.valid() && support::paintsStateLine(probe.grid, tile, line, neutralGrey);
+	}
+
+	static constexpr QRgb neutralGrey = 0xff737780;
 
 	std::string locale;
 	LocaleFile texts;
@@ -94,14 +105,15 @@ TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
 		  QStringList({text("AllScenes"), text("FollowProgram"), text("FollowPreview"), text("FixedScene")}));
 
 	ASSERT_NO_FATAL_FAILURE(showLivePreview());
-	EXPECT_EQ(probe.scrollArea->toolTip(), text("GridHintProgram").arg(3));
-	QFrame *offAir = probe.tile(QStringLiteral("Scene 2"));
-	ASSERT_NE(offAir, nullptr);
-	EXPECT_EQ(tileState(offAir)->text(), text("Scene"));
-	EXPECT_EQ(tileName(offAir)->accessibleName(), text("SelectScene").arg(QStringLiteral("Scene 2")));
+	EXPECT_EQ(probe.grid->toolTip(), text("GridHintProgram").arg(3));
+	// A tile off air paints the locale's neutral state line; a screen reader
+	// hears each tile's state in the locale's words.
+	EXPECT_TRUE(paintsNeutralLine("Scene 2", text("Scene"))) << "the state line of a scene off air";
+	EXPECT_EQ(spoken("Scene 1"), text("SpokenProgram").arg(QStringLiteral("Scene 1")));
+	EXPECT_EQ(spoken("Scene 2"), QStringLiteral("Scene 2"));
 
 	// Typed into the grid: the filter field and its counts.
-	QTest::keyClick(probe.scrollArea, '2');
+	QTest::keyClick(probe.grid, '2');
 	processEvents();
 	auto *filter = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
 	ASSERT_NE(filter, nullptr);
@@ -116,7 +128,13 @@ TEST_P(ShownLocale, EveryTextOfThePanelIsTheLocalesOwn)
 
 	host().setStudioMode(true);
 	processEvents();
-	EXPECT_EQ(probe.scrollArea->toolTip(), text("GridHintStudio").arg(3));
+	EXPECT_EQ(probe.grid->toolTip(), text("GridHintStudio").arg(3));
+	host().setPreviewScene(host().scene("Scene 2"));
+	processEvents();
+	EXPECT_EQ(spoken("Scene 2"), text("SpokenPreview").arg(QStringLiteral("Scene 2")));
+	host().setPreviewScene(host().scene("Scene 1"));
+	processEvents();
+	EXPECT_EQ(spoken("Scene 1"), text("SpokenProgramPreview").arg(QStringLiteral("Scene 1")));
 	host().setStudioMode(false);
 	processEvents();
 
@@ -163,8 +181,9 @@ TEST_F(GermanHost, ShowsThePanelInGerman)
 			       QStringLiteral("Vorschau folgen"), QStringLiteral("Feste Szene")}));
 
 	ASSERT_NO_FATAL_FAILURE(showLivePreview());
-	EXPECT_EQ(probe.scrollArea->toolTip(),
+	EXPECT_EQ(probe.grid->toolTip(),
 		  QStringLiteral("Szenen: 3. Klicken Sie auf eine Szene, um sie ins Programm zu übernehmen."));
-	EXPECT_EQ(tileName(probe.tile(QStringLiteral("Scene 2")))->accessibleName(),
-		  QStringLiteral("Szene „Scene 2“ auswählen"));
+	EXPECT_TRUE(paintsNeutralLine("Scene 2", QStringLiteral("Szene")));
+	EXPECT_FALSE(paintsNeutralLine("Scene 2", QStringLiteral("Scene"))) << "the English state line";
+	EXPECT_EQ(spoken("Scene 1"), QStringLiteral("Scene 1, Programm"));
 }

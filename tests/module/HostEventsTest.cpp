@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QMainWindow>
+#include <QListView>
 #include <QListWidget>
-#include <QScrollArea>
+#include <QMainWindow>
 
 #include <atomic>
 #include <thread>
@@ -163,7 +163,7 @@ TEST_F(HostEventsTest, WhileWaitingOnlyTheWaitingTextShows)
 			EXPECT_TRUE(dock.statusLabel->isVisible());
 			EXPECT_FALSE(dock.preview->isVisible());
 			EXPECT_FALSE(dock.fixedCombo->isVisible());
-			EXPECT_FALSE(dock.scrollArea->isVisible());
+			EXPECT_FALSE(dock.grid->isVisible());
 		};
 		expectWaiting();
 		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
@@ -175,7 +175,7 @@ TEST_F(HostEventsTest, WhileWaitingOnlyTheWaitingTextShows)
 
 		host().sendEvent(OBS_FRONTEND_EVENT_SCENE_COLLECTION_CHANGED);
 		processEvents();
-		EXPECT_TRUE(dock.scrollArea->isVisible()) << "the grid did not come back";
+		EXPECT_TRUE(dock.grid->isVisible()) << "the grid did not come back";
 		EXPECT_FALSE(dock.statusLabel->isVisible());
 	}
 }

@@ -4,7 +4,8 @@
 // can. After every step the panel must agree with the host, and, with the
 // graphics thread paused and frames drawn one at a time, the scenes drawn off
 // screen must be exactly those of the tiles in view, each tile painting its own
-// scene's colour (every scene of the run has its own); after every exit
+// scene's colour (every scene of the run has its own), and each tile wholly in
+// view its state's frame and state line; after every exit
 // everything the plug-in took from the host must be back. Past half of its
 // steps, a run that has not opened the grid's filter yet steers into it.
 //
@@ -28,16 +29,15 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDockWidget>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,14 +68,33 @@ bool envFlag(const char *name)
 	return qgetenv(name) == "1";
 }
 
-// A context-menu request on `receiver`, as Qt sends it for a right click; the
-// menu that opens gets `act`.
-void rightClick(QWidget *receiver, const std::function<void(QMenu *)> &act)
+// A context-menu request at `at` on `receiver`, as Qt sends it for a right
+// click; the menu that opens gets `act`.
+void rightClick(QWidget *receiver, const QPoint &at, const std::function<void(QMenu *)> &act)
 {
 	PopupWatcher watcher(act);
-	const QPoint at(receiver->width() / 2, receiver->height() / 2);
 	QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
 	QApplication::sendEvent(receiver, &event);
+}
+
+// How a tile shows its state: the state line and the frame's colour it
+// paints, and what a screen reader hears (the run's locale is en-US).
+struct TileMark {
+	const char *line;
+	QRgb colour;
+	QString spoken;
+};
+
+TileMark markOf(const QString &name, bool program, bool preview)
+{
+	constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
+	if (program && preview)
+		return {"PROGRAM / PREVIEW", red, name + QStringLiteral(", program and preview")};
+	if (program)
+		return {"PROGRAM", red, name + QStringLiteral(", program")};
+	if (preview)
+		return {"PREVIEW", green, name + QStringLiteral(", preview")};
+	return {"Scene", grey, name};
 }
 
 enum class Op {
@@ -262,7 +281,7 @@ protected:
 	void perform(Op op);
 	void renameOnOtherThread();
 	void viewFromMenu();
-	void viewFromRightClick(QWidget *receiver);
+	void viewFromRightClick(QWidget *receiver, const QPoint &at);
 	void typeFilter(const DockProbe &p);
 	void chooseFromPanelMenu(const DockProbe &p, const char *menu, const char *entry);
 	void endSession(bool unloadFirst);
@@ -287,6 +306,7 @@ protected:
 	// What the checks saw, so a run shows that it reached every view.
 	long stepsPanelShown = 0, stepsAllScenes = 0, stepsFiltered = 0, stepsSinglePreview = 0, tilesChecked = 0;
 	long filterOpenings = 0, stepsTilesOutOfView = 0, framesDrawn = 0, picturesChecked = 0, slowestDraw = 0;
+	long tilesPainted = 0; // tiles wholly in view whose frame and state line were read
 };
 
 void RandomRun::renameOnOtherThread()
@@ -317,10 +337,10 @@ void RandomRun::viewFromMenu()
 }
 
 // The panel's right-click menu offers list, grid and live preview.
-void RandomRun::viewFromRightClick(QWidget *receiver)
+void RandomRun::viewFromRightClick(QWidget *receiver, const QPoint &at)
 {
 	const size_t choice = pick(3);
-	rightClick(receiver, [choice](QMenu *menu) {
+	rightClick(receiver, at, [choice](QMenu *menu) {
 		const QList<QAction *> entries = menu->actions();
 		if (int(choice) < entries.size())
 			PopupWatcher::choose(menu, entries[int(choice)]);
@@ -334,7 +354,7 @@ void RandomRun::viewFromRightClick(QWidget *receiver)
 void RandomRun::typeFilter(const DockProbe &p)
 {
 	QLineEdit *field = p.filterField;
-	QWidget *target = field && field->isVisible() ? field : static_cast<QWidget *>(p.scrollArea);
+	QWidget *target = field && field->isVisible() ? field : static_cast<QWidget *>(p.grid);
 	switch (pick(6)) {
 	case 0:
 		QTest::keyClick(target, Qt::Key_Backspace);
@@ -440,11 +460,15 @@ void RandomRun::perform(Op op)
 		break;
 	case Op::ViewFromPanelMenu:
 		if (panelShown)
-			viewFromRightClick(p.dock);
+			viewFromRightClick(p.dock, p.dock->rect().center());
 		break;
 	case Op::ViewFromTileMenu:
-		if (panelShown && !p.tiles().empty())
-			viewFromRightClick(tileSurface(p.tiles()[pick(p.tiles().size())]));
+		if (panelShown && p.grid->isVisible()) {
+			const std::vector<GridTile> inView = support::tilesInView(p.grid);
+			const QPoint at = inView.empty() ? QPoint() : inView[pick(inView.size())].tile.center();
+			if (p.viewport()->rect().contains(at))
+				viewFromRightClick(p.viewport(), at);
+		}
 		break;
 	case Op::ChooseMode:
 		if (panelShown)
@@ -455,11 +479,15 @@ void RandomRun::perform(Op op)
 			UserActions::chooseItem(p.fixedCombo, int(pick(size_t(p.fixedCombo->count()))));
 		break;
 	case Op::ClickTile:
-		if (panelShown && !p.tiles().empty()) {
-			QFrame *tile = p.tiles()[pick(p.tiles().size())];
-			QWidget *target = pick(2) ? static_cast<QWidget *>(tileName(tile)) : tileSurface(tile);
-			if (target && target->isVisible())
-				QTest::mouseClick(target, Qt::LeftButton);
+		// On the picture or on the name of a tile in view.
+		if (panelShown && p.grid->isVisible()) {
+			const std::vector<GridTile> inView = support::tilesInView(p.grid);
+			if (!inView.empty()) {
+				const GridTile &tile = inView[pick(inView.size())];
+				const QPoint at = pick(2) ? support::namePoint(tile) : tile.centre();
+				if (p.viewport()->rect().contains(at))
+					QTest::mouseClick(p.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+			}
 		}
 		break;
 	case Op::ResizeWindow:
@@ -468,12 +496,12 @@ void RandomRun::perform(Op op)
 		break;
 	case Op::Scroll:
 		if (panelShown) {
-			QScrollBar *bar = p.scrollArea->verticalScrollBar();
+			QScrollBar *bar = p.grid->verticalScrollBar();
 			bar->setValue(between(bar->minimum(), bar->maximum()));
 		}
 		break;
 	case Op::TypeFilter:
-		if (panelShown && p.scrollArea->isVisible())
+		if (panelShown && p.grid->isVisible())
 			typeFilter(p);
 		break;
 	case Op::ChooseTileSize:
@@ -506,8 +534,8 @@ void RandomRun::perform(Op op)
 			UserActions::chooseItem(p.modeCombo, p.modeCombo->findData(allScenesMode));
 		break;
 	case Op::OpenFilter:
-		if (panelShown && p.scrollArea->isVisible() && !host().scenes().empty())
-			QTest::keyClicks(p.scrollArea, QString::fromUtf8(obs_source_get_name(anyScene())).left(1));
+		if (panelShown && p.grid->isVisible() && !host().scenes().empty())
+			QTest::keyClicks(p.grid, QString::fromUtf8(obs_source_get_name(anyScene())).left(1));
 		break;
 	}
 	processEvents();
@@ -534,7 +562,7 @@ void RandomRun::checkPanel(const DockProbe &p)
 	const int mode = p.modeCombo->currentData().toInt();
 	const bool allScenes = shown && mode == allScenesMode;
 	const std::vector<obs_source_t *> scenes = host().scenes();
-	const std::vector<QFrame *> tiles = p.tiles();
+	const std::vector<GridTile> tiles = p.tiles();
 	stepsPanelShown += shown;
 	stepsAllScenes += allScenes;
 	stepsSinglePreview += shown && !allScenes;
@@ -542,6 +570,7 @@ void RandomRun::checkPanel(const DockProbe &p)
 
 	// One tile per scene in host order in the all-scenes view, or per scene
 	// whose name holds the filter's text while it is open; none otherwise.
+	// Each is heard with its state, and one wholly in view paints it.
 	const bool filtering = p.filterField->isVisible();
 	filterOpenings += filtering && !filterWasOpen;
 	filterWasOpen = filtering;
@@ -558,25 +587,35 @@ void RandomRun::checkPanel(const DockProbe &p)
 		ASSERT_EQ(tiles.size(), matches.size()) << "filter \"" << p.filterField->text().toStdString() << '"';
 		obs_source_t *program = host().programScene();
 		obs_source_t *preview = host().studioMode() ? host().previewScene() : nullptr;
+		const bool seen = p.grid->isVisible();
+		const bool exposed = p.grid->window()->windowHandle() && p.grid->window()->windowHandle()->isExposed();
 		for (size_t i = 0; i < tiles.size(); ++i) {
 			const QString name = QString::fromUtf8(obs_source_get_name(matches[i]));
-			ASSERT_EQ(tiles[i]->toolTip(), name) << "tile " << i << " is not in host order";
-			const bool isProgram = matches[i] == program, isPreview = matches[i] == preview;
-			const char *mark = isProgram && isPreview ? "PROGRAM / PREVIEW"
-					   : isProgram            ? "PROGRAM"
-					   : isPreview            ? "PREVIEW"
-								  : "Scene";
-			EXPECT_EQ(tileState(tiles[i])->text(), QString::fromUtf8(mark)) << name.toStdString();
+			ASSERT_EQ(tiles[i].name, name) << "tile " << i << " is not in host order";
+			const TileMark mark = markOf(name, matches[i] == program, matches[i] == preview);
+			EXPECT_EQ(support::spokenName(p.grid, tiles[i]).toStdString(), mark.spoken.toStdString());
+			if (!seen || !p.viewport()->rect().contains(tiles[i].tile))
+				continue;
+			++tilesPainted;
+			EXPECT_EQ(support::frameColour(p.grid, tiles[i]), mark.colour)
+				<< "the frame of " << name.toStdString() << " is not that of " << mark.line;
+			if (exposed) {
+				EXPECT_EQ(support::frameColourOnScreen(p.grid, tiles[i]), mark.colour)
+					<< "on screen, the frame of " << name.toStdString() << " is not that of "
+					<< mark.line;
+			}
+			EXPECT_TRUE(
+				support::paintsStateLine(p.grid, tiles[i], QString::fromLatin1(mark.line), mark.colour))
+				<< "the tile of " << name.toStdString() << " does not paint " << mark.line;
 		}
 	}
 
 	// The scenes the tiles in view may show; the single preview is the only
 	// surface with a host display.
 	std::set<std::string> visibleTileScenes;
-	for (QFrame *tile : tiles) {
-		QWidget *surface = tileSurface(tile);
-		if (surface && surface->isVisible() && p.intersectsView(tile))
-			visibleTileScenes.insert(tile->toolTip().toStdString());
+	for (const GridTile &tile : tiles) {
+		if (p.grid->isVisible() && p.intersectsView(tile))
+			visibleTileScenes.insert(tile.name.toStdString());
 	}
 	const bool previewSeen = shown && !allScenes && p.preview->isVisible();
 	std::set<WId> visibleSurfaces;
@@ -608,13 +647,12 @@ std::vector<TilePictures::InView> RandomRun::tilesInView(const DockProbe &p)
 	std::vector<TilePictures::InView> inView;
 	const QWidget *window = p.dock->window();
 	const QRect inWindow(p.dock->mapTo(window, QPoint(0, 0)), p.dock->size());
-	if (!p.scrollArea->isVisible() || !inWindow.intersects(window->rect()))
+	if (!p.grid->isVisible() || !inWindow.intersects(window->rect()))
 		return inView;
-	for (QFrame *tile : p.tiles()) {
-		QWidget *surface = tileSurface(tile);
-		obs_source_t *scene = host().scene(tile->toolTip().toStdString());
-		if (surface && scene && tile->isVisible() && p.intersectsView(tile))
-			inView.push_back(TilePictures::InView{scene, surface});
+	for (const GridTile &tile : p.tiles()) {
+		obs_source_t *scene = host().scene(tile.name.toStdString());
+		if (scene && p.intersectsView(tile))
+			inView.push_back(TilePictures::InView{scene, p.grid, tile.picture});
 	}
 	stepsTilesOutOfView += inView.size() < p.tiles().size();
 	return inView;
@@ -678,11 +716,12 @@ TEST_F(RandomRun, PanelAgreesWithTheHostThroughoutAndGivesEverythingBack)
 		++performed;
 	}
 	std::printf("[random run] seed %llu: %ld steps in %ld host sessions; panel shown after %ld steps (all scenes "
-		    "%ld, of them filtered %ld; one preview %ld), %ld tiles checked; filter opened %ld times; "
-		    "tiles out of view after %ld steps; %ld frames drawn, %ld tile pictures read, every tile in "
-		    "view drawn within %ld frames\n",
+		    "%ld, of them filtered %ld; one preview %ld), %ld tiles checked, %ld of them painted; filter "
+		    "opened %ld times; tiles out of view after %ld steps; %ld frames drawn, %ld tile pictures read, "
+		    "every tile in view drawn within %ld frames\n",
 		    seed, performed, sessions, stepsPanelShown, stepsAllScenes, stepsFiltered, stepsSinglePreview,
-		    tilesChecked, filterOpenings, stepsTilesOutOfView, framesDrawn, picturesChecked, slowestDraw);
+		    tilesChecked, tilesPainted, filterOpenings, stepsTilesOutOfView, framesDrawn, picturesChecked,
+		    slowestDraw);
 	if (!HasFailure() && steps >= stepsToSteer) {
 		EXPECT_GT(filterOpenings, 0) << "the run never opened the grid's filter";
 	}

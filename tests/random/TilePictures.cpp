@@ -5,7 +5,7 @@
 #include <support/PanelPieces.hpp>
 
 #include <QImage>
-#include <QWidget>
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TilePictures::Seen TilePictures::check(const std::vector<InView> &inView, const 
 	};
 	while (seen.frames < frameBound && drawn.size() < expected.size())
 		take(frame(), true);
-	// The last picture drawn is on its surface this many frames later.
+	// The last picture drawn is in the grid this many frames later.
 	for (int i = 0; i < support::framesToPicture; ++i)
 		take(frame(), false);
 
@@ -121,10 +121,17 @@ TilePictures::Seen TilePictures::check(const std::vector<InView> &inView, const 
 		const std::string name = obs_source_get_name(tile.scene);
 		if (!drawn.count(name))
 			continue;
-		const QImage picture = tile.surface->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+		// The part of the scene's place in the picture that is in view, at least
+		// a pixel inside its edges.
+		QWidget *viewport = tile.grid->viewport();
 		const QSize scene(int(obs_source_get_width(tile.scene)), int(obs_source_get_height(tile.scene)));
+		const QRect place = fitted(scene, tile.picture.size()).translated(tile.picture.topLeft());
+		const QRect shown = place & viewport->rect();
+		if (shown.width() < 3 || shown.height() < 3)
+			continue;
+		const QImage picture = viewport->grab(shown).toImage().convertToFormat(QImage::Format_ARGB32);
 		const QRgb colour = standin::sourceColor(tile.scene);
-		const std::string stray = strayPixel(picture, fitted(scene, picture.size()), colour, scenes);
+		const std::string stray = strayPixel(picture, picture.rect(), colour, scenes);
 		EXPECT_TRUE(stray.empty()) << "the tile of \"" << name << "\" (#" << std::hex << colour << std::dec
 					   << ") paints " << stray;
 		++seen.pictures;

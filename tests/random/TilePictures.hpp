@@ -2,12 +2,13 @@
 
 #include <obs.h>
 
+#include <QRect>
 #include <QRgb>
 
 #include <string>
 #include <vector>
 
-class QWidget;
+class QListView;
 
 // What the grid's tiles show, frame by frame, as the offscreen renderer draws
 // them: with the graphics thread paused (GraphicsPause), each frame is drawn
@@ -17,7 +18,8 @@ public:
 	// A tile that intersects the grid's view.
 	struct InView {
 		obs_source_t *scene = nullptr; // borrowed
-		QWidget *surface = nullptr;
+		QListView *grid = nullptr;
+		QRect picture; // the tile's picture, in the grid's viewport
 	};
 	// What a check saw.
 	struct Seen {
@@ -29,9 +31,10 @@ public:
 	// From the next frame on, the scenes drawn off screen are exactly those of
 	// `inView` (a scene's name stands for it: the run keeps the names apart),
 	// each drawn within `frameBound` frames; once the last picture has reached
-	// its surface, every surface paints its own scene, in its colour, all over
-	// the letter-boxed picture. Failures are reported to GoogleTest; a wrong
-	// colour that belongs to one of `scenes` is named.
+	// the grid, every tile paints its own scene, in its colour, all over the
+	// letter-boxed picture, as far as the picture is in view. Failures are
+	// reported to GoogleTest; a wrong colour that belongs to one of `scenes` is
+	// named.
 	static Seen check(const std::vector<InView> &inView, const std::vector<obs_source_t *> &scenes,
 			  long frameBound);
 };

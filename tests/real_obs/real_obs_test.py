@@ -1209,9 +1209,15 @@ class RealObsTest:
 
     def focus_strips(self, picture, tiles):
         """Per tile, the pixels between its preview and its state border,
-        where the keyboard's frame is drawn."""
-        return [[picture.pixel(px, py) for px in (x - 5, x - 4) for py in range(y + 2, y + h - 2)]
-                for x, y, w, h, _ in tiles]
+        where the keyboard's frame is drawn. A picture's left edge is found to
+        within the scan's step; here it is found to the pixel."""
+        strips = []
+        for x, y, w, h, colour in tiles:
+            middle = y + h // 2
+            while x > 0 and near(picture.pixel(x - 1, middle), colour, 12):
+                x -= 1
+            strips.append([picture.pixel(px, py) for px in (x - 5, x - 4) for py in range(y + 2, y + h - 2)])
+        return strips
 
     def focused_tiles(self, baseline, panel):
         """Indexes of the tiles whose frame area differs from `baseline`."""

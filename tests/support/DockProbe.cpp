@@ -1,17 +1,9 @@
 #include "DockProbe.hpp"
 
-#include <support/PanelPieces.hpp>
-
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-
-#include <algorithm>
-#include <iterator>
+#include <QListView>
 
 DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString &fixedName)
 {
@@ -32,7 +24,7 @@ DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString 
 	if (fixed && fixed->accessibleName() == fixedName)
 		probe.fixedCombo = fixed;
 	probe.preview = support::panelPiece<QWidget>(probe.dock, WidgetName::singlePreview);
-	probe.scrollArea = support::panelPiece<QScrollArea>(probe.dock, WidgetName::grid);
+	probe.grid = support::gridView(probe.dock);
 	probe.statusLabel = support::panelPiece<QLabel>(probe.dock, WidgetName::status);
 	probe.filterField = support::panelPiece<QLineEdit>(probe.dock, WidgetName::filter);
 	return probe;
@@ -40,64 +32,33 @@ DockProbe DockProbe::find(QWidget *root, const QString &modeName, const QString 
 
 bool DockProbe::complete() const
 {
-	return dock && modeCombo && fixedCombo && preview && scrollArea && statusLabel && filterField;
+	return dock && modeCombo && fixedCombo && preview && grid && statusLabel && filterField;
 }
 
-std::vector<QFrame *> DockProbe::tiles() const
+std::vector<GridTile> DockProbe::tiles() const
 {
-	if (!dock)
-		return {};
-	// A tile the grid has let go of (out of its layout, hidden, waiting for the
-	// event loop to delete it) is no tile of the grid any more.
-	const QList<QFrame *> found = dock->findChildren<QFrame *>(QLatin1String(WidgetName::tile));
-	QGridLayout *layout = grid();
-	std::vector<QFrame *> ordered;
-	std::copy_if(found.begin(), found.end(), std::back_inserter(ordered),
-		     [layout](QFrame *tile) { return layout && layout->indexOf(tile) >= 0; });
-	std::sort(ordered.begin(), ordered.end(), [](QFrame *a, QFrame *b) {
-		const QPoint pa = a->pos(), pb = b->pos();
-		return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-	});
-	return ordered;
+	return support::gridTiles(grid);
 }
 
-QFrame *DockProbe::tile(const QString &sceneName) const
+std::vector<std::string> DockProbe::names() const
 {
-	for (QFrame *candidate : tiles()) {
-		if (candidate->toolTip() == sceneName)
-			return candidate;
-	}
-	return nullptr;
+	std::vector<std::string> names;
+	for (const GridTile &tile : tiles())
+		names.push_back(tile.name.toStdString());
+	return names;
 }
 
-QGridLayout *DockProbe::grid() const
+GridTile DockProbe::tile(const QString &sceneName) const
 {
-	return scrollArea && scrollArea->widget() ? qobject_cast<QGridLayout *>(scrollArea->widget()->layout())
-						  : nullptr;
+	return support::gridTile(grid, sceneName);
 }
 
-QRect DockProbe::inViewport(QFrame *tile) const
+bool DockProbe::intersectsView(const GridTile &tile) const
 {
-	QWidget *viewport = scrollArea->viewport();
-	return QRect(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+	return grid && grid->viewport()->rect().intersects(tile.tile);
 }
 
-bool DockProbe::intersectsView(QFrame *tile) const
+QWidget *DockProbe::viewport() const
 {
-	return scrollArea->viewport()->rect().intersects(inViewport(tile));
-}
-
-QWidget *tileSurface(QFrame *tile)
-{
-	return support::panelPiece<QWidget>(tile, WidgetName::tilePreview);
-}
-
-QLabel *tileState(QFrame *tile)
-{
-	return support::panelPiece<QLabel>(tile, WidgetName::tileState);
-}
-
-QPushButton *tileName(QFrame *tile)
-{
-	return support::panelPiece<QPushButton>(tile, WidgetName::tileName);
+	return grid ? grid->viewport() : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <support/GridTiles.hpp>
 #include <support/PanelPieces.hpp>
 #include <support/UserActions.hpp>
 
@@ -10,13 +11,12 @@
 #include <vector>
 
 class QComboBox;
-class QFrame;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QScrollArea;
+class QListView;
 class QWidget;
+
+using support::GridTile;
 
 // The panel's display modes: the mode box's item data and the saved "mode".
 enum Mode { FollowProgram = 0, FollowPreview = 1, FixedScene = 2, AllScenes = 3 };
@@ -28,7 +28,7 @@ struct DockProbe {
 	QPointer<QComboBox> modeCombo;
 	QPointer<QComboBox> fixedCombo;
 	QPointer<QWidget> preview;
-	QPointer<QScrollArea> scrollArea;
+	QPointer<QListView> grid;
 	QPointer<QLabel> statusLabel;
 	QPointer<QLineEdit> filterField;
 
@@ -37,16 +37,11 @@ struct DockProbe {
 	bool complete() const;
 
 	// Every tile in the grid, in reading order (row by row).
-	std::vector<QFrame *> tiles() const;
-	// The tile whose tooltip (the full scene name) is `sceneName`, or null.
-	QFrame *tile(const QString &sceneName) const;
-	QGridLayout *grid() const;
-	// A tile's geometry in the coordinates of the scroll area's viewport.
-	QRect inViewport(QFrame *tile) const;
-	bool intersectsView(QFrame *tile) const;
+	std::vector<GridTile> tiles() const;
+	// The names of the tiles, in order.
+	std::vector<std::string> names() const;
+	// The tile of the scene of this name, or an invalid one.
+	GridTile tile(const QString &sceneName) const;
+	bool intersectsView(const GridTile &tile) const;
+	QWidget *viewport() const;
 };
-
-// A tile's parts.
-QWidget *tileSurface(QFrame *tile);
-QLabel *tileState(QFrame *tile);
-QPushButton *tileName(QFrame *tile);

@@ -43,9 +43,13 @@ void leftClick(QWidget *widget)
 
 void rightClick(QWidget *target, const std::function<void(QMenu *)> &inMenu)
 {
-	// The menu's choice may delete the widget (a tile whose panel was left).
+	rightClickAt(target, target->rect().center(), inMenu);
+}
+
+void rightClickAt(QWidget *target, const QPoint &at, const std::function<void(QMenu *)> &inMenu)
+{
+	// The menu's choice may delete the widget (the grid whose panel was left).
 	QPointer<QWidget> widget = target;
-	const QPoint at = target->rect().center();
 	int opened = 0;
 	QPointer<QMenu> seen;
 	// The menu's own loop runs the timer: QMenu::exec returns only once the menu is used or closed.

@@ -25,6 +25,8 @@ void leftClick(QWidget *widget);
 // event (which may run a modal menu), release. `inMenu` runs on the first popup
 // menu that opens meanwhile, from inside its modal loop; a further popup is closed.
 void rightClick(QWidget *widget, const std::function<void(QMenu *)> &inMenu);
+// The same at `at`, in the widget's coordinates (a tile of the grid, on its view's viewport).
+void rightClickAt(QWidget *widget, const QPoint &at, const std::function<void(QMenu *)> &inMenu);
 // Wheel notches over the widget: positive scrolls down.
 void wheel(QWidget *widget, int notches);
 // Replaces the editor's text as typed keys, then Enter commits it.

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "SceneModel.hpp"
+#include "TileDrag.hpp"
+#include "TileDelegate.hpp"
+#include "TilePictures.hpp"
+
+#include <QListView>
+#include <QSortFilterProxyModel>
+
+#include <functional>
+
+// The grid of scene tiles: Qt's list view over the host's scenes, filled row
+// by row in equal cells, each tile painted by the delegate. No widget per
+// scene: a scene is a row of the model, named by its UUID. Only the tiles in
+// view of a window on screen draw their pictures.
+class SceneGridView : public QListView {
+public:
+	explicit SceneGridView(QWidget *parent);
+	~SceneGridView() override;
+
+	SceneModel &scenes() { return model; }
+	QSortFilterProxyModel &shown() { return filter; }
+	TileDelegate &tileDelegate() { return delegate; }
+	const TilePictures &tilePictures() const { return pictures; }
+
+	// What the user does with a tile, by its scene's UUID.
+	std::function<void(const QString &)> onActivate;
+	std::function<void(const QString &)> onDoubleActivate;
+	// A key the view does not take itself (the filter's keys); true when taken.
+	std::function<bool(QKeyEvent *)> onKey;
+	// Ctrl + wheel: whole steps up (larger) or down.
+	std::function<void(int steps)> onZoom;
+	// A drop: the scene goes to this place of the host's order.
+	std::function<void(const QString &uuid, int to)> onMove;
+	// Whether a press may start a drag now.
+	std::function<bool()> canDrag;
+
+	void setTileSize(TileSize size);
+	TileSize tileSize() const { return size; }
+	// Pictures are drawn only while allowed (the panel on screen, a collection
+	// loaded) and the view shown; a change takes effect at once.
+	void setDrawingAllowed(bool allowed);
+	void updatePictures();
+	// Lays the cells out again for the current width, when it changed.
+	void relayout();
+	void clearPictures() { pictures.clear(); }
+
+	QModelIndex shownIndex(const QString &uuid) const;
+	QString uuidAt(const QModelIndex &index) const;
+	// The tile's own rectangle, without the gap around it, in the viewport.
+	QRect tileRect(const QModelIndex &index) const;
+	int columns() const { return delegate.tileLayout().columns; }
+	// The drag under way, for the probes and for painting; inactive otherwise.
+	const TileDrag &drag() const { return dragging; }
+
+protected:
+	QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+	void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+			 const QList<int> &roles = QList<int>()) override;
+	void keyPressEvent(QKeyEvent *event) override;
+	void mousePressEvent(QMouseEvent *event) override;
+	void mouseMoveEvent(QMouseEvent *event) override;
+	void mouseReleaseEvent(QMouseEvent *event) override;
+	void mouseDoubleClickEvent(QMouseEvent *event) override;
+	void wheelEvent(QWheelEvent *event) override;
+	void paintEvent(QPaintEvent *event) override;
+	void resizeEvent(QResizeEvent *event) override;
+	void showEvent(QShowEvent *event) override;
+	void hideEvent(QHideEvent *event) override;
+	void changeEvent(QEvent *event) override;
+	void scrollContentsBy(int dx, int dy) override;
+	void focusInEvent(QFocusEvent *event) override;
+
+private:
+	int layoutWidth() const;
+	bool hitsTile(const QPoint &pos, QModelIndex &index) const;
+	TileDrag::Drop dropAt(const QPoint &pos) const;
+	void repaintScene(const QString &uuid);
+	void finishDrag();
+	void schedulePictures();
+	void showFocusFrame(bool shown);
+
+	SceneModel model;
+	QSortFilterProxyModel filter;
+	TilePictures pictures;
+	TileDelegate delegate;
+	TileDrag dragging;
+	TileSize size = TileSize::Medium;
+	bool allowed = false;
+	bool exposed = false; // between a show and a hide event: a minimized window's widgets stay visible
+	bool picturesPending = false;
+	int wheelDelta = 0;         // wheel turned with Ctrl, not yet a whole step
+	bool cancelledDrag = false; // until the release that ends a drag cancelled with Escape
+};
