@@ -39,7 +39,9 @@ SceneGridView::SceneGridView(QWidget *parent)
 	setResizeMode(QListView::Adjust);
 	setUniformItemSizes(true);
 	setSpacing(0);
-	setSelectionMode(QAbstractItemView::NoSelection);
+	// A tile is never selected by the mouse or the keys (selectionCommand); a
+	// screen reader's press of a tile selects it, which acts as a click.
+	setSelectionMode(QAbstractItemView::SingleSelection);
 	setEditTriggers(QAbstractItemView::NoEditTriggers);
 	setDragEnabled(false);
 	// Only the keyboard brings its tile into view: a program change made
@@ -55,6 +57,7 @@ SceneGridView::SceneGridView(QWidget *parent)
 	viewport()->setCursor(Qt::PointingHandCursor);
 	setItemDelegate(&delegate);
 	setModel(&filter);
+	connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { pressSelected(); });
 
 	// Whatever changes which tiles are in view draws the pictures again.
 	connect(&filter, &QAbstractItemModel::modelReset, this, [this] { schedulePictures(); });
@@ -325,6 +328,24 @@ void SceneGridView::focusInEvent(QFocusEvent *event)
 	if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
 		showFocusFrame(event->reason() != Qt::MouseFocusReason);
 	QListView::focusInEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags SceneGridView::selectionCommand(const QModelIndex &, const QEvent *) const
+{
+	return QItemSelectionModel::NoUpdate;
+}
+
+// Only a screen reader's toggle of a tile selects it: the tile acts as pressed,
+// and is no longer selected.
+void SceneGridView::pressSelected()
+{
+	const QModelIndexList selected = selectionModel()->selectedIndexes();
+	if (selected.isEmpty())
+		return;
+	const QString uuid = uuidAt(selected.front());
+	selectionModel()->clearSelection();
+	if (onActivate)
+		onActivate(uuid);
 }
 
 /* ---- Mouse: click, double-click, drag to reorder ------------------------------ */

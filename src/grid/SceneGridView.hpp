@@ -56,6 +56,8 @@ public:
 
 protected:
 	QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+	QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+							     const QEvent *event = nullptr) const override;
 	void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
 			 const QList<int> &roles = QList<int>()) override;
 	void keyPressEvent(QKeyEvent *event) override;
@@ -80,6 +82,7 @@ private:
 	void finishDrag();
 	void schedulePictures();
 	void showFocusFrame(bool shown);
+	void pressSelected();
 
 	SceneModel model;
 	QSortFilterProxyModel filter;

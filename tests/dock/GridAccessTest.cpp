@@ -518,6 +518,35 @@ TEST_F(GridAccess, EachTileIsReadAsItsNameAndState)
 	EXPECT_EQ(tile->role(), QAccessible::ListItem);
 }
 
+// A screen reader presses a tile through its cell's one action, as a click
+// does: the scene goes to program, or preview in studio mode. A click never
+// leaves a tile selected, nor does the press.
+TEST_F(GridAccess, AScreenReaderPressesATileAsAClick)
+{
+	const auto press = [this](const std::string &name) {
+		QAccessibleInterface *tile = accessibleTile(probe.grid, tileOf(name));
+		ASSERT_NE(tile, nullptr);
+		QAccessibleActionInterface *actions = tile->actionInterface();
+		ASSERT_NE(actions, nullptr);
+		ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+		actions->doAction(QAccessibleActionInterface::toggleAction());
+		processEvents();
+		EXPECT_FALSE(tile->state().selected) << name;
+	};
+	press("Scene 3");
+	EXPECT_EQ(host().programScene(), scene("Scene 3"));
+
+	host().setStudioMode(true);
+	processEvents();
+	press("Scene 5");
+	EXPECT_EQ(host().previewScene(), scene("Scene 5"));
+	EXPECT_EQ(host().programScene(), scene("Scene 3"));
+
+	clickTile(tileOf("Scene 6"));
+	EXPECT_EQ(host().previewScene(), scene("Scene 6"));
+	EXPECT_TRUE(probe.grid->selectionModel()->selectedIndexes().isEmpty());
+}
+
 // The grid's view, and what a screen reader is told of its tiles while it listens.
 QObject *announcingView = nullptr;
 std::vector<std::pair<QAccessibleInterface *, QString>> *announced = nullptr;
