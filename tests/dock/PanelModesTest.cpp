@@ -9,7 +9,8 @@
 #include <QComboBox>
 #include <QListView>
 #include <QLabel>
-#include <QScrollArea>
+#include <QLineEdit>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <ostream>
@@ -344,3 +345,30 @@ TEST_F(PanelChoices, CleanupWaitsInAllScenesWithoutSaving)
 }
 
 } // namespace
+
+// The grid holds no widget per scene: the panel has as many widgets with a
+// thousand scenes as with ten, in view or scrolled, filtered or not.
+TEST_F(PanelChoices, TheGridHasTheSameWidgetsAtTenScenesAsAtAThousand)
+{
+	activateMainWindow();
+	const auto widgets = [this] { return probe.dock->findChildren<QWidget *>().size(); };
+	for (int i = static_cast<int>(host().scenes().size()); i < 10; i++)
+		host().addScene("Scene " + std::to_string(i + 1));
+	processEvents();
+	ASSERT_EQ(probe.tiles().size(), 10u);
+	const qsizetype atTen = widgets();
+
+	for (int i = 10; i < 1000; i++)
+		host().addScene("Scene " + std::to_string(i + 1));
+	processEvents();
+	ASSERT_EQ(probe.tiles().size(), 1000u);
+	EXPECT_EQ(widgets(), atTen);
+
+	probe.grid->verticalScrollBar()->setValue(probe.grid->verticalScrollBar()->maximum());
+	processEvents();
+	EXPECT_EQ(widgets(), atTen);
+	probe.grid->setFocus(Qt::OtherFocusReason);
+	type(QStringLiteral("99"));
+	ASSERT_TRUE(probe.filterField->isVisible());
+	EXPECT_EQ(widgets(), atTen);
+}
