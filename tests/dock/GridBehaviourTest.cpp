@@ -1,54 +1,161 @@
-// The all-scenes grid through the real module: tiles that live across
-// refreshes, their marks, clicks on them, and rendering only what is in view.
+// The all-scenes grid through the real module: its rows across refreshes, the
+// marks and names it paints, clicks on its tiles, and pictures drawn only for
+// the tiles in view.
 #include "DockHostTest.hpp"
 #include "PopupWatcher.hpp"
 
+#include <TileGeometry.hpp>
 #include <standin/ObsStandin.hpp>
 
 #include <obs-nix-platform.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDockWidget>
-#include <QFrame>
-#include <QGridLayout>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
-#include <QMainWindow>
-#include <QLabel>
+#include <QListView>
 #include <QListWidget>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
+#include <QSignalSpy>
+#include <QSize>
 #include <QTest>
-#include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
-#include <set>
-
+#include <map>
 #include <ostream>
+
+// Failures name a text as text.
+static void PrintTo(const QString &text, std::ostream *out)
+{
+	*out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-std::vector<QPointer<QFrame>> tracked(const std::vector<QFrame *> &tiles)
-{
-	return std::vector<QPointer<QFrame>>(tiles.begin(), tiles.end());
-}
+constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
 
 int countEvents(const std::vector<obs_frontend_event> &events, obs_frontend_event which)
 {
 	return static_cast<int>(std::count(events.begin(), events.end(), which));
 }
 
-// The colour of a tile's border, read from the tile as Qt renders it.
-QRgb borderColour(QFrame *tile)
+// A colour of its own for each of `count` scenes (up to 40), none of them a mark's colour.
+std::vector<uint32_t> ownColours(size_t count)
 {
-	const QImage image = tile->grab().toImage();
-	return image.pixel(0, image.height() / 2) | 0xff000000u;
+	std::vector<uint32_t> colours;
+	for (uint32_t i = 0; i < count; ++i)
+		colours.push_back(0xff000000u | (40u + 5u * i) << 16 | (200u - 3u * i) << 8 | (60u + 97u * i) % 190u);
+	return colours;
 }
+
+/* ---- What a tile paints below its picture ------------------------------------ */
+
+// A pixel is ink where it differs clearly from the tile's background.
+bool isInk(QRgb pixel, QRgb background)
+{
+	const int difference =
+		std::max({std::abs(qRed(pixel) - qRed(background)), std::abs(qGreen(pixel) - qGreen(background)),
+			  std::abs(qBlue(pixel) - qBlue(background))});
+	return difference > 48;
+}
+
+// The text a tile paints below its picture, inside its frame, as Qt paints
+// it: the bands of rows with ink, top to bottom (the state line, then the
+// name), each the bounding rectangle of its ink in the viewport.
+struct TileText {
+	QImage shot; // the tile's area below its picture, within the picture's width
+	QRect area;  // where that is in the viewport
+	std::vector<QRect> bands;
+
+	QRect state() const { return bands.size() == 2 ? bands[0] : QRect(); }
+	QRect name() const { return bands.size() == 2 ? bands[1] : QRect(); }
+};
+
+TileText tileText(QListView *grid, const GridTile &tile)
+{
+	TileText text;
+	// Above the frame's bottom edge; the background is sampled in the margin left of the picture.
+	text.area = QRect(QPoint(tile.picture.left(), tile.picture.bottom() + 1),
+			  QPoint(tile.picture.right(), tile.tile.bottom() - TileGeometry::border - 1));
+	text.shot = grid->viewport()->grab(text.area).toImage();
+	const QImage margin =
+		grid->viewport()->grab(QRect(tile.picture.left() - 3, tile.picture.bottom() + 2, 1, 1)).toImage();
+	if (text.shot.isNull() || margin.isNull() || text.shot.size() != text.area.size())
+		return text;
+	const QRgb background = margin.pixel(0, 0);
+	QRect band;
+	for (int y = 0; y < text.shot.height(); ++y) {
+		int left = -1, right = -1;
+		for (int x = 0; x < text.shot.width(); ++x) {
+			if (isInk(text.shot.pixel(x, y), background)) {
+				left = left < 0 ? x : left;
+				right = x;
+			}
+		}
+		if (left >= 0) {
+			const QRect row(text.area.left() + left, text.area.top() + y, right - left + 1, 1);
+			band = band.isNull() ? row : band.united(row);
+		} else if (!band.isNull()) {
+			text.bands.push_back(band);
+			band = QRect();
+		}
+	}
+	if (!band.isNull())
+		text.bands.push_back(band);
+	return text;
+}
+
+// The screen shows the part of this rectangle in view as the view paints it
+// now: the view repainted it after its last change.
+bool upToDateOnScreen(QListView *grid, const QRect &rect)
+{
+	const QRect part = rect.intersected(grid->viewport()->rect());
+	const QImage screen = support::onScreen(grid, part);
+	const QImage now = grid->viewport()->grab(part).toImage();
+	return !screen.isNull() &&
+	       screen.convertToFormat(QImage::Format_RGB32) == now.convertToFormat(QImage::Format_RGB32);
+}
+
+// The state line of a tile: "PROGRAM", "PREVIEW", both, or the neutral "Scene", and its colour.
+struct Mark {
+	QString text;
+	QRgb colour;
+};
+
+Mark markOf(bool program, bool preview)
+{
+	if (program)
+		return {QString::fromUtf8(preview ? "PROGRAM / PREVIEW" : "PROGRAM"), red};
+	return preview ? Mark{QStringLiteral("PREVIEW"), green} : Mark{QStringLiteral("Scene"), grey};
+}
+
+// The tile's frame and state line carry the mark of a scene on program or
+// preview, and a screen reader hears it with the name. Pixels are read only of
+// a tile wholly in view.
+void expectMarks(QListView *grid, const GridTile &tile, bool program, bool preview)
+{
+	const QString spoken = program && preview ? tile.name + QStringLiteral(", program and preview")
+			       : program          ? tile.name + QStringLiteral(", program")
+			       : preview          ? tile.name + QStringLiteral(", preview")
+						  : tile.name;
+	EXPECT_EQ(support::spokenName(grid, tile), spoken);
+	if (!grid->viewport()->rect().contains(tile.tile))
+		return;
+	EXPECT_TRUE(upToDateOnScreen(grid, tile.tile)) << "the screen shows the tile as it was";
+	const Mark mark = markOf(program, preview);
+	EXPECT_EQ(support::frameColour(grid, tile), mark.colour);
+	EXPECT_TRUE(support::paintsStateLine(grid, tile, mark.text, mark.colour)) << mark.text.toStdString();
+}
+
+/* ---- The fixture ----------------------------------------------------------------- */
 
 class Grid : public DockHostTest {
 protected:
@@ -59,90 +166,184 @@ protected:
 		ASSERT_EQ(probe.tiles().size(), startScenes.size());
 	}
 
-	QFrame *tileOf(const char *name) { return probe.tile(QString::fromUtf8(name)); }
+	standin::HostOptions hostOptions() override
+	{
+		standin::HostOptions options = DockHostTest::hostOptions();
+		options.defaultSceneColors = ownColours(startScenes.size());
+		return options;
+	}
+
+	GridTile tileOf(const char *name) const { return probe.tile(QString::fromUtf8(name)); }
+	QScrollBar *scrollBar() const { return probe.grid->verticalScrollBar(); }
+
+	// The user's wheel over the grid, turned until the scroll bar reaches
+	// `value` or, where the wheel's steps do not meet it, the last position
+	// before it: less than the pixels of one eighth of a degree short.
+	void wheelTo(int value)
+	{
+		value = std::clamp(value, 0, scrollBar()->maximum());
+		for (int turn = 0; turn < 200 && scrollBar()->value() != value; ++turn) {
+			const int from = scrollBar()->value();
+			const double pixelsPerEighth =
+				QApplication::wheelScrollLines() * scrollBar()->singleStep() / 120.0;
+			// Past an end, the bar stops at the end.
+			const bool toAnEnd = value == 0 || value == scrollBar()->maximum();
+			const int eighths = toAnEnd ? 1200 : static_cast<int>(std::abs(value - from) / pixelsPerEighth);
+			if (eighths == 0)
+				break;
+			wheelOver(probe.viewport(), value > from ? -eighths : eighths);
+			if (scrollBar()->value() == from)
+				break;
+		}
+	}
+
+	// The tiles in view, and no other, drew their pictures in the last frame,
+	// each once, hold their scenes showing once, and show their scene's
+	// colour, on screen too. Returns how many there are.
+	int expectPicturesMatchView()
+	{
+		std::map<std::string, long> drawn;
+		const long total = support::countPicturesDrawn(drawn);
+		expectPicturesFitTheirTiles();
+		int inView = 0;
+		for (const GridTile &tile : probe.tiles()) {
+			const std::string name = tile.name.toStdString();
+			const bool visible = probe.intersectsView(tile);
+			inView += visible ? 1 : 0;
+			EXPECT_EQ(drawn[name], visible ? 1 : 0) << name;
+			EXPECT_EQ(standin::showingCount(scene(name)), visible ? 1 : 0) << name;
+			if (visible) {
+				EXPECT_TRUE(upToDateOnScreen(probe.grid, tile.tile))
+					<< name << ": the screen shows it as it was";
+			}
+			if (probe.viewport()->rect().contains(tile.picture)) {
+				EXPECT_EQ(support::pictureColour(probe.grid, tile), standin::sourceColor(scene(name)))
+					<< name;
+			}
+		}
+		EXPECT_EQ(total, inView);
+		return inView;
+	}
+
+	// The module's calls that switch the program or the preview scene so far.
+	int switchCalls()
+	{
+		return host().frontendCalls("obs_frontend_set_current_scene") +
+		       host().frontendCalls("obs_frontend_set_current_preview_scene");
+	}
+
+	// Each picture of the last frame is drawn at its tile's size: the scene's
+	// canvas fitted into the tile's picture, filling it one way.
+	void expectPicturesFitTheirTiles()
+	{
+		const qreal ratio = probe.grid->devicePixelRatioF();
+		for (const standin::DrawRecord &picture : standin::offscreenPictures(true)) {
+			const GridTile tile = probe.tile(QString::fromStdString(picture.sourceName));
+			ASSERT_TRUE(tile.valid()) << picture.sourceName;
+			const QSize room = (QSizeF(tile.picture.size()) * ratio).toSize();
+			EXPECT_LE(picture.viewportWidth, room.width()) << picture.sourceName;
+			EXPECT_LE(picture.viewportHeight, room.height()) << picture.sourceName;
+			EXPECT_TRUE(room.width() - picture.viewportWidth <= 2 ||
+				    room.height() - picture.viewportHeight <= 2)
+				<< picture.sourceName << ": drawn at " << picture.viewportWidth << "x"
+				<< picture.viewportHeight << " for " << room.width() << "x" << room.height();
+		}
+	}
+
+	long showingOfAll()
+	{
+		long showing = 0;
+		for (obs_source_t *each : host().scenes())
+			showing += standin::showingCount(each);
+		return showing;
+	}
 };
 
-/* ---- Tiles live across refreshes ----------------------------------------- */
+/* ---- Rows live across refreshes -------------------------------------------------- */
 
-TEST_F(Grid, RefreshWithTheSameScenesKeepsTilesDisplaysAndLayout)
+// Names and marks change in place: the view keeps its rows (no reset), the
+// pictures go on without a stop, and no cell moves.
+TEST_F(Grid, RefreshWithTheSameScenesKeepsRowsPicturesAndCells)
 {
-	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
-	std::vector<obs_display_t *> displaysBefore;
-	for (QFrame *tile : probe.tiles())
-		displaysBefore.push_back(support::displayOf(tileSurface(tile)));
-	const long created = standin::displaysCreated();
-	// A full layout resets every column stretch; this one survives only without one.
-	probe.grid()->setColumnStretch(0, 7);
+	ASSERT_EQ(expectPicturesMatchView(), 3);
+	const std::vector<GridTile> before = probe.tiles();
+	QAbstractItemModel *model = probe.grid->model();
+	const QPersistentModelIndex second(model->index(1, 0));
+	const QPersistentModelIndex current(probe.grid->currentIndex());
+	ASSERT_TRUE(current.isValid());
+	QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+	QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+	standin::clearShowingLog();
 
 	host().setProgramScene(scene("Scene 3"));
 	host().renameScene(scene("Scene 1"), "Opening");
 	host().setStudioMode(true);
 	processEvents();
 
-	const std::vector<QFrame *> after = probe.tiles();
+	EXPECT_EQ(resets.count(), 0);
+	EXPECT_EQ(removals.count(), 0);
+	EXPECT_TRUE(second.isValid());
+	EXPECT_EQ(second.row(), 1);
+	EXPECT_TRUE(current.isValid());
+	EXPECT_TRUE(standin::showingLog().empty()) << "a picture was stopped and started again";
+
+	const std::vector<GridTile> after = probe.tiles();
 	ASSERT_EQ(after.size(), before.size());
-	for (size_t i = 0; i < after.size(); ++i) {
-		EXPECT_EQ(after[i], before[i].data()) << i;
-		EXPECT_EQ(support::displayOf(tileSurface(after[i])), displaysBefore[i]) << i;
-	}
-	EXPECT_EQ(standin::displaysCreated(), created);
-	EXPECT_EQ(probe.grid()->columnStretch(0), 7);
+	for (size_t i = 0; i < after.size(); ++i)
+		EXPECT_EQ(after[i].cell, before[i].cell) << i;
+	EXPECT_EQ(expectPicturesMatchView(), 3);
 
 	// Names, marks and the hint are nevertheless those of now.
-	EXPECT_EQ(after[0]->toolTip(), QStringLiteral("Opening"));
-	EXPECT_EQ(tileName(after[0])->text(), QStringLiteral("Opening"));
-	EXPECT_EQ(tileState(after[2])->text(), QStringLiteral("PROGRAM / PREVIEW"));
-	EXPECT_EQ(tileState(after[0])->text(), QStringLiteral("Scene"));
-	EXPECT_EQ(probe.scrollArea->toolTip(), QStringLiteral("3 scenes. Click a scene to put it on preview."));
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Opening", "Scene 2", "Scene 3"}));
+	EXPECT_EQ(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Opening"));
+	expectMarks(probe.grid, after[0], false, false);
+	expectMarks(probe.grid, after[2], true, true);
+	EXPECT_EQ(probe.grid->toolTip(), QStringLiteral("3 scenes. Click a scene to put it on preview."));
 }
 
-TEST_F(Grid, MovingASceneMovesItsTile)
+TEST_F(Grid, MovingASceneMovesItsTileAndPicture)
 {
-	QPointer<QFrame> moved = tileOf("Scene 1");
-	obs_display_t *display = support::displayOf(tileSurface(moved));
-	ASSERT_TRUE(support::rendering(tileSurface(moved)));
-	const long created = standin::displaysCreated();
-	probe.grid()->setColumnStretch(0, 7);
+	ASSERT_EQ(expectPicturesMatchView(), 3);
+	standin::clearShowingLog();
 
 	host().moveScene(0, 2);
 	processEvents();
 
-	const std::vector<QFrame *> tiles = probe.tiles();
-	ASSERT_EQ(tiles.size(), 3u);
-	EXPECT_EQ(tiles[2], moved.data());
-	EXPECT_EQ(tiles[0]->toolTip(), QStringLiteral("Scene 2"));
-	EXPECT_EQ(tiles[1]->toolTip(), QStringLiteral("Scene 3"));
-	EXPECT_EQ(support::displayOf(tileSurface(moved)), display);
-	EXPECT_TRUE(support::rendering(tileSurface(moved)));
-	EXPECT_EQ(standin::displaysCreated(), created);
-	EXPECT_EQ(probe.grid()->columnStretch(0), 1) << "a new order is laid out afresh";
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 2", "Scene 3", "Scene 1"}));
+	// Each picture is drawn at its scene's new place, and none was stopped to get there.
+	EXPECT_EQ(expectPicturesMatchView(), 3);
+	EXPECT_TRUE(standin::showingLog().empty()) << "a picture was stopped and started again";
+	expectMarks(probe.grid, tileOf("Scene 1"), true, false);
+	expectMarks(probe.grid, tileOf("Scene 2"), false, false);
 }
 
-TEST_F(Grid, RemovingASceneDeletesExactlyItsTile)
+TEST_F(Grid, RemovingASceneTakesExactlyItsTileAndLetsItsSceneGo)
 {
-	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
+	ASSERT_EQ(expectPicturesMatchView(), 3);
+	const long refsBefore = standin::outstanding().sourceRefs;
+	const long refsOnScene = standin::clientRefCount(scene("Scene 2"));
+	ASSERT_GT(refsOnScene, 0);
 
 	host().removeScene(scene("Scene 2"));
 	processEvents();
 
-	EXPECT_FALSE(before[1]);
-	EXPECT_EQ(probe.tiles(), (std::vector<QFrame *>{before[0].data(), before[2].data()}));
-	EXPECT_EQ(probe.scrollArea->toolTip(), QStringLiteral("2 scenes. Click a scene to put it on program."));
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 1", "Scene 3"}));
+	EXPECT_EQ(standin::outstanding().sourceRefs, refsBefore - refsOnScene) << "the removed scene is still held";
+	EXPECT_EQ(expectPicturesMatchView(), 2);
+	EXPECT_EQ(probe.grid->toolTip(), QStringLiteral("2 scenes. Click a scene to put it on program."));
 }
 
-TEST_F(Grid, AddingASceneCreatesExactlyOneTileInItsPlace)
+TEST_F(Grid, AddingASceneAddsExactlyOneTileInItsPlace)
 {
-	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
-
-	host().addScene("Scene 4");
+	host().addScene("Scene 4", 0xff3060c0u);
 	processEvents();
 
-	const std::vector<QFrame *> tiles = probe.tiles();
-	ASSERT_EQ(tiles.size(), 4u);
-	for (size_t i = 0; i < before.size(); ++i)
-		EXPECT_EQ(tiles[i], before[i].data()) << i;
-	EXPECT_EQ(tiles[3]->toolTip(), QStringLiteral("Scene 4"));
-	EXPECT_TRUE(tiles[3]->isVisible());
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 1", "Scene 2", "Scene 3", "Scene 4"}));
+	const GridTile added = tileOf("Scene 4");
+	ASSERT_TRUE(probe.viewport()->rect().contains(added.tile)) << "the panel has room for four tiles";
+	EXPECT_EQ(support::pictureColour(probe.grid, added), 0xff3060c0u);
+	EXPECT_EQ(expectPicturesMatchView(), 4);
+	expectMarks(probe.grid, added, false, false);
 }
 
 /* ---- Marks ------------------------------------------------------------------ */
@@ -152,8 +353,7 @@ struct MarkCase {
 	bool studio;
 	const char *program;
 	const char *preview; // with studio mode on
-	const char *texts[3];
-	QRgb colours[3];
+	bool programs[3], previews[3];
 };
 
 void PrintTo(const MarkCase &c, std::ostream *out)
@@ -161,18 +361,16 @@ void PrintTo(const MarkCase &c, std::ostream *out)
 	*out << c.name;
 }
 
-constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
-
 const MarkCase markCases[] = {
-	{"StudioOff", false, "Scene 1", nullptr, {"PROGRAM", "Scene", "Scene"}, {red, grey, grey}},
-	{"StudioOffProgramLast", false, "Scene 3", nullptr, {"Scene", "Scene", "PROGRAM"}, {grey, grey, red}},
-	{"StudioOn", true, "Scene 1", "Scene 2", {"PROGRAM", "PREVIEW", "Scene"}, {red, green, grey}},
-	{"StudioOnSameScene", true, "Scene 3", "Scene 3", {"Scene", "Scene", "PROGRAM / PREVIEW"}, {grey, grey, red}},
+	{"StudioOff", false, "Scene 1", nullptr, {true, false, false}, {false, false, false}},
+	{"StudioOffProgramLast", false, "Scene 3", nullptr, {false, false, true}, {false, false, false}},
+	{"StudioOn", true, "Scene 1", "Scene 2", {true, false, false}, {false, true, false}},
+	{"StudioOnSameScene", true, "Scene 3", "Scene 3", {false, false, true}, {false, false, true}},
 };
 
 class GridMarks : public Grid, public ::testing::WithParamInterface<MarkCase> {};
 
-TEST_P(GridMarks, StateLineAndBorderFollowProgramAndPreview)
+TEST_P(GridMarks, FrameStateLineAndSpokenNameFollowProgramAndPreview)
 {
 	const MarkCase &c = GetParam();
 	host().setStudioMode(c.studio);
@@ -181,14 +379,12 @@ TEST_P(GridMarks, StateLineAndBorderFollowProgramAndPreview)
 		host().setPreviewScene(scene(c.preview));
 	processEvents();
 
-	const std::vector<QFrame *> tiles = probe.tiles();
+	const std::vector<GridTile> tiles = probe.tiles();
 	ASSERT_EQ(tiles.size(), 3u);
 	for (size_t i = 0; i < tiles.size(); ++i) {
-		SCOPED_TRACE(tiles[i]->toolTip().toStdString());
-		EXPECT_EQ(tileState(tiles[i])->text(), QString::fromUtf8(c.texts[i]));
-		EXPECT_EQ(borderColour(tiles[i]), c.colours[i]);
-		EXPECT_EQ(tileName(tiles[i])->accessibleName(), QStringLiteral("Select scene ") + tiles[i]->toolTip());
-		EXPECT_EQ(tileSurface(tiles[i])->accessibleName(), tiles[i]->toolTip());
+		SCOPED_TRACE(tiles[i].name.toStdString());
+		ASSERT_TRUE(probe.viewport()->rect().contains(tiles[i].tile));
+		expectMarks(probe.grid, tiles[i], c.programs[i], c.previews[i]);
 	}
 }
 
@@ -197,88 +393,159 @@ INSTANTIATE_TEST_SUITE_P(Table, GridMarks, ::testing::ValuesIn(markCases),
 
 /* ---- Names under the host's theme -------------------------------------------- */
 
-// The host's themes pad push buttons; every name must still show whole, or
-// elided, inside what the button's style leaves for its text.
+// The host's themes restyle its controls; the grid paints each name itself,
+// elided in the middle to its name row, whole in height inside its tile.
 class GridThemed : public Grid {
 protected:
-	GridThemed() { startScenes = {"Opening titles with the sponsor loop and countdown", "Interview", "Break"}; }
+	GridThemed() { startScenes = {longName, "Interview", "Break"}; }
 	standin::HostOptions hostOptions() override
 	{
 		standin::HostOptions options = Grid::hostOptions();
-		options.styleSheet = "QPushButton { padding: 4px 8px; border: 1px solid #3c404b; }";
+		if (themed())
+			options.styleSheet = "QPushButton { padding: 4px 8px; border: 1px solid #3c404b; }";
 		return options;
 	}
+	// Whether the host runs with a theme of its own, an application style sheet.
+	virtual bool themed() const { return true; }
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(Grid::SetUp());
+		// The long name's tile carries no mark, as the tile it is compared with.
+		host().setProgramScene(scene("Break"));
+		processEvents();
+	}
+
+	// Every name's ink lies whole inside its tile, below its state line, as
+	// tall as its text (elided to the row) in the grid's font: nothing of it
+	// is cut off. Of the tiles wholly in view, which include the first two.
+	void expectNamesFit()
+	{
+		const QFontMetrics metrics = probe.grid->fontMetrics();
+		int checked = 0;
+		for (const GridTile &tile : probe.tiles()) {
+			SCOPED_TRACE(tile.name.toStdString());
+			if (!probe.viewport()->rect().contains(tile.tile)) {
+				EXPECT_GE(tile.row, 2) << "the first two tiles are in view";
+				continue;
+			}
+			++checked;
+			const TileText painted = tileText(probe.grid, tile);
+			ASSERT_EQ(painted.bands.size(), 2u) << "a state line and a name";
+			// Clear of the row's ends and of the frame's margin below: nothing cut off there.
+			EXPECT_GT(painted.name().left(), painted.area.left());
+			EXPECT_LT(painted.name().right(), painted.area.right());
+			EXPECT_LT(painted.name().bottom(), painted.area.bottom());
+			const Mark mark = markOf(scene(tile.name.toStdString()) == host().programScene(), false);
+			EXPECT_TRUE(support::paintsStateLine(probe.grid, tile, mark.text, mark.colour))
+				<< "the state line is cut";
+			const QString shown = metrics.elidedText(tile.name, Qt::ElideMiddle, tile.picture.width());
+			EXPECT_NEAR(painted.name().height(), metrics.tightBoundingRect(shown).height(), 2)
+				<< shown.toStdString();
+			EXPECT_TRUE(support::spokenName(probe.grid, tile).startsWith(tile.name))
+				<< "a screen reader hears it whole";
+		}
+		EXPECT_GE(checked, 2);
+	}
+
+	// The long name is painted just as a scene named with its middle elided to
+	// the name row would be. That scene joins the grid next to it.
+	void expectLongNameElided()
+	{
+		const GridTile tile = tileOf(longName);
+		ASSERT_TRUE(tile.valid());
+		const QString elided =
+			probe.grid->fontMetrics().elidedText(tile.name, Qt::ElideMiddle, tile.picture.width());
+		ASSERT_NE(elided, tile.name) << "the name fits its row whole";
+		host().addScene(elided.toStdString(), 0xff3060c0u);
+		host().moveScene(static_cast<int>(host().scenes().size()) - 1, 1);
+		processEvents();
+
+		const GridTile same = probe.tile(elided);
+		ASSERT_TRUE(probe.viewport()->rect().contains(same.tile));
+		const TileText painted = tileText(probe.grid, tileOf(longName));
+		const TileText reference = tileText(probe.grid, same);
+		ASSERT_FALSE(painted.shot.isNull());
+		EXPECT_TRUE(painted.shot == reference.shot) << "the long name is not shown elided in the middle";
+		EXPECT_EQ(probe.grid->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+			  QString::fromUtf8(longName));
+	}
+
+	static constexpr const char *longName = "Opening titles with the sponsor loop and countdown";
 };
 
-// Every name shows whole, or elided, inside its button, and every button inside its tile.
-void expectNamesFit(const DockProbe &probe)
+TEST_F(GridThemed, EveryNameFitsInsideItsTile)
 {
-	for (QFrame *tile : probe.tiles()) {
-		SCOPED_TRACE(tile->toolTip().toStdString());
-		QPushButton *button = tileName(tile);
-		ASSERT_NE(button, nullptr);
-		EXPECT_GE(button->height(), button->sizeHint().height());
-
-		QStyleOptionButton option;
-		option.initFrom(button);
-		option.features = QStyleOptionButton::Flat;
-		const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-		const QFontMetrics metrics(button->font());
-		EXPECT_GE(room.height(), metrics.height());
-		EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width()) << button->text().toStdString();
-		EXPECT_LE(tile->geometry().bottom(), probe.grid()->parentWidget()->height());
-		EXPECT_GE(tile->rect().bottom(), button->geometry().bottom());
-	}
+	ASSERT_NO_FATAL_FAILURE(expectNamesFit());
+	ASSERT_NO_FATAL_FAILURE(expectLongNameElided());
+	expectNamesFit();
 }
 
-TEST_F(GridThemed, EveryNameFitsInsideItsButton)
-{
-	expectNamesFit(probe);
-	EXPECT_NE(tileName(probe.tiles()[0])->text(), probe.tiles()[0]->toolTip()) << "the long name is elided";
-}
-
-// The host changes its theme, or the user the font, while the grid is open: the
-// viewport keeps its width, yet every name button grows.
+// The host changes its theme, or the user the panel's font, while the grid is
+// open: the viewport keeps its width, yet the tiles grow with the font and
+// every name still fits.
 struct LiveStyleCase {
 	const char *name;
-	const char *styleSheet; // the host's new theme
+	// Under a theme, Qt hands a widget's font to none of its children that
+	// the application's style sheet styles: there, fonts change through the theme.
+	bool themed;
+	std::function<void(QWidget *panel)> change;
+	bool grows; // the font grew
 };
+
+void PrintTo(const LiveStyleCase &c, std::ostream *out)
+{
+	*out << c.name;
+}
 
 const LiveStyleCase liveStyleCases[] = {
-	{"MorePadding", "QPushButton { padding: 14px 8px; border: 2px solid #3c404b; }"},
-	{"LargerFont", "QPushButton { padding: 4px 8px; border: 1px solid #3c404b; font-size: 24px; }"},
+	{"ThemeWithLargerFont", true,
+	 [](QWidget *) {
+		 qApp->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; border: 1px solid #3c404b; } "
+						    "QListView { font-size: 30px; }"));
+	 },
+	 true},
+	{"PanelFont", false,
+	 [](QWidget *panel) {
+		 QFont font = panel->font();
+		 font.setPixelSize(30);
+		 panel->setFont(font);
+	 },
+	 true},
+	{"ThemeWithMorePadding", true,
+	 [](QWidget *) {
+		 qApp->setStyleSheet(QStringLiteral("QPushButton { padding: 14px 8px; border: 2px solid #3c404b; }"));
+	 },
+	 false},
 };
 
-class GridLiveStyle : public GridThemed, public ::testing::WithParamInterface<LiveStyleCase> {};
+class GridLiveStyle : public GridThemed, public ::testing::WithParamInterface<LiveStyleCase> {
+protected:
+	bool themed() const override { return GetParam().themed; }
+};
 
 TEST_P(GridLiveStyle, EveryNameStillFitsAfterwards)
 {
-	const int viewportWidth = probe.scrollArea->viewport()->width();
-	const int buttonHeight = tileName(probe.tiles()[0])->height();
-	// A full layout resets every column stretch; this one survives only without one.
-	probe.grid()->setColumnStretch(0, 7);
+	const int viewportWidth = probe.viewport()->width();
+	const std::vector<GridTile> before = probe.tiles();
 
-	qApp->setStyleSheet(QString::fromUtf8(GetParam().styleSheet));
+	GetParam().change(probe.dock);
 	processEvents();
 
-	ASSERT_EQ(probe.scrollArea->viewport()->width(), viewportWidth) << "the grid keeps its width";
-	ASSERT_EQ(probe.grid()->columnStretch(0), 7) << "the grid is not laid out afresh";
-	ASSERT_GT(tileName(probe.tiles()[0])->sizeHint().height(), buttonHeight) << "the change grows the buttons";
-	expectNamesFit(probe);
-	for (QFrame *tile : probe.tiles()) {
-		SCOPED_TRACE(tile->toolTip().toStdString());
-		// Nothing else in the tile gives way to the taller name: the parts keep
-		// their heights, one below the other, inside the tile's frame.
-		const QWidget *parts[] = {tileSurface(tile), tileState(tile), tileName(tile)};
-		for (size_t i = 0; i < std::size(parts); ++i) {
-			EXPECT_EQ(parts[i]->height(), parts[i]->minimumHeight()) << i;
-			if (i > 0) {
-				EXPECT_GT(parts[i]->geometry().top(), parts[i - 1]->geometry().bottom()) << i;
-			}
-		}
-		EXPECT_LE(tileName(tile)->geometry().bottom(), tile->contentsRect().bottom());
-		EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
+	ASSERT_EQ(probe.viewport()->width(), viewportWidth) << "the grid keeps its width";
+	const std::vector<GridTile> after = probe.tiles();
+	ASSERT_EQ(after.size(), before.size());
+	for (size_t i = 0; i < after.size(); ++i) {
+		EXPECT_EQ(after[i].cell.width(), before[i].cell.width()) << i;
+		if (GetParam().grows)
+			EXPECT_GT(after[i].cell.height(), before[i].cell.height())
+				<< i << ": the tile grows with the font";
+		else
+			EXPECT_EQ(after[i].cell.height(), before[i].cell.height()) << i;
 	}
+	ASSERT_NO_FATAL_FAILURE(expectNamesFit());
+	expectPicturesMatchView();
+	ASSERT_NO_FATAL_FAILURE(expectLongNameElided());
+	expectNamesFit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridLiveStyle, ::testing::ValuesIn(liveStyleCases),
@@ -288,23 +555,25 @@ INSTANTIATE_TEST_SUITE_P(Table, GridLiveStyle, ::testing::ValuesIn(liveStyleCase
 
 /* ---- Clicks ------------------------------------------------------------------ */
 
-TEST_F(Grid, ClickOnAPreviewOrANameSwitchesTheProgramSceneOnce)
+TEST_F(Grid, ClickOnAPictureOrANameSwitchesTheProgramSceneOnce)
 {
 	ASSERT_EQ(host().programScene(), scene("Scene 1"));
 
 	host().clearEventsSent();
-	QTest::mouseClick(tileSurface(tileOf("Scene 2")), Qt::LeftButton);
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, tileOf("Scene 2").centre());
 	EXPECT_EQ(host().programScene(), scene("Scene 2"));
 	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 1);
 
 	host().clearEventsSent();
-	QTest::mouseClick(tileName(tileOf("Scene 3")), Qt::LeftButton);
+	const QPoint name = support::namePoint(tileOf("Scene 3"));
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, name);
 	EXPECT_EQ(host().programScene(), scene("Scene 3"));
 	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 1);
 
 	// The marks follow through the host's event, not the click itself.
 	processEvents();
-	EXPECT_EQ(tileState(tileOf("Scene 3"))->text(), QStringLiteral("PROGRAM"));
+	expectMarks(probe.grid, tileOf("Scene 3"), true, false);
+	expectMarks(probe.grid, tileOf("Scene 2"), false, false);
 }
 
 TEST_F(Grid, ClickInStudioModeSwitchesOnlyThePreviewScene)
@@ -312,103 +581,117 @@ TEST_F(Grid, ClickInStudioModeSwitchesOnlyThePreviewScene)
 	host().setStudioMode(true);
 	processEvents();
 
-	for (QWidget *target : {tileSurface(tileOf("Scene 2")), static_cast<QWidget *>(tileName(tileOf("Scene 3")))}) {
+	const QPoint targets[] = {tileOf("Scene 2").centre(), support::namePoint(tileOf("Scene 3"))};
+	for (const QPoint &target : targets) {
 		host().clearEventsSent();
-		QTest::mouseClick(target, Qt::LeftButton);
+		QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, target);
 		const std::vector<obs_frontend_event> events = host().eventsSent();
 		EXPECT_EQ(countEvents(events, OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED), 1);
 		EXPECT_EQ(countEvents(events, OBS_FRONTEND_EVENT_SCENE_CHANGED), 0);
 		EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	}
 	EXPECT_EQ(host().previewScene(), scene("Scene 3"));
+	processEvents();
+	expectMarks(probe.grid, tileOf("Scene 3"), false, true);
 }
 
 TEST_F(Grid, ClicksThatAreNotAChoiceChangeNothing)
 {
-	QWidget *surface = tileSurface(tileOf("Scene 2"));
+	const GridTile tile = tileOf("Scene 2");
+	QWidget *viewport = probe.viewport();
 	host().clearEventsSent();
+	const int switches = switchCalls();
 
-	QTest::mouseClick(surface, Qt::RightButton);
-	QTest::mousePress(surface, Qt::LeftButton);
-	QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(surface->width() + 5, surface->height() / 2));
-	QTest::mouseClick(tileName(tileOf("Scene 2")), Qt::RightButton);
+	// Other buttons, on the picture and on the name.
+	QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, tile.centre());
+	QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, tile.centre());
+	QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, support::namePoint(tile));
+	// Pressed at the tile's edge, released just off it, in the gap beside it.
+	const QPoint edge(tile.tile.right(), tile.centre().y());
+	const QPoint gap(tile.cell.right(), tile.centre().y());
+	ASSERT_FALSE(tile.tile.contains(gap));
+	QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, edge);
+	QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, gap);
+	// A click on the gap between tiles is on none of them.
+	QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, gap);
 	processEvents();
 
 	EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	EXPECT_TRUE(host().eventsSent().empty());
+	EXPECT_EQ(switchCalls(), switches);
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 1", "Scene 2", "Scene 3"}));
 }
 
-// A right-click on a tile's preview opens the panel's menu from inside the
-// event that the preview is delivering; choosing the host's list there ends
-// the grid. When the switch returns, nothing of the grid may render or hold a
-// scene, and the tile must still be there for the event that is running; it
-// goes once control is back in the event loop.
-TEST_F(Grid, ChoosingTheListFromATilesOwnMenuEndsTheGridSafely)
+// A right-click on a tile opens the panel's view menu from inside the event
+// that the grid is delivering; choosing the host's list there ends the grid.
+// By the time the choice returns, the grid has no tile, draws no picture and
+// holds no scene showing; nothing breaks when the click's event goes on.
+TEST_F(Grid, ChoosingTheListFromATilesMenuEndsTheGridSafely)
 {
-	processEvents();
-	QPointer<QFrame> tile = tileOf("Scene 2");
-	QPointer<QWidget> surface = tileSurface(tile);
-	ASSERT_TRUE(support::rendering(surface));
-	const std::vector<QPointer<QFrame>> before = tracked(probe.tiles());
-
+	ASSERT_EQ(expectPicturesMatchView(), 3);
 	struct AtSwitch {
-		bool tileAlive = false, tileHidden = false;
-		int gridItems = -1;
+		bool viewMenu = false;
+		int rows = -1;
 		long showing = -1;
+		long drawn = -1;
 	} seen;
 	PopupWatcher watcher([&](QMenu *menu) {
+		seen.viewMenu = menu->actions().contains(host().listModeAction());
 		PopupWatcher::choose(menu, host().listModeAction());
-		seen.tileAlive = !tile.isNull() && !surface.isNull();
-		seen.tileHidden = tile && tile->isHidden();
-		seen.gridItems = probe.grid()->count();
-		seen.showing = 0;
-		for (obs_source_t *each : host().scenes())
-			seen.showing += standin::showingCount(each);
+		seen.rows = probe.grid->model()->rowCount();
+		seen.showing = showingOfAll();
+		standin::renderFrame();
+		seen.drawn = static_cast<long>(standin::offscreenPictures(true).size());
 	});
-	rightClickThroughWindowSystem(surface);
+	host().clearEventsSent();
+	rightClickThroughWindowSystem(probe.viewport(), tileOf("Scene 2").centre());
 
 	ASSERT_EQ(watcher.menusOpened(), 1);
-	EXPECT_TRUE(seen.tileAlive) << "the tile was deleted inside its own event";
-	EXPECT_TRUE(seen.tileHidden);
-	EXPECT_EQ(seen.gridItems, 0);
+	EXPECT_TRUE(seen.viewMenu) << "the menu is not the panel's view menu";
+	EXPECT_EQ(seen.rows, 0) << "the grid's tiles outlast the switch";
 	EXPECT_EQ(seen.showing, 0);
+	EXPECT_EQ(seen.drawn, 0) << "a tile's picture is still drawn";
 	EXPECT_TRUE(host().sceneList()->isVisible());
 	EXPECT_FALSE(probe.dock->isVisible());
 
 	processEvents();
-	for (const QPointer<QFrame> &gone : before)
-		EXPECT_TRUE(gone.isNull());
 	EXPECT_TRUE(probe.tiles().empty());
-	EXPECT_TRUE(standin::offscreenPictures().empty()) << "a tile's picture is still drawn";
+	std::map<std::string, long> drawn;
+	EXPECT_EQ(support::countPicturesDrawn(drawn), 0) << "a tile's picture is still drawn";
 	EXPECT_EQ(standin::outstanding().renderedCallbacks, 0);
+	EXPECT_EQ(standin::outstanding().showing, 0);
+	EXPECT_EQ(host().programScene(), scene("Scene 1"));
+	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 0);
 }
 
 // The host removes a scene while the panel's menu, opened by a right-click on
-// that scene's tile, runs its own event loop inside the tile's event: in that
-// loop the tile leaves the grid, draws nothing and lets its scene go; once the
-// menu is closed it is gone, and nothing touched it after it was deleted (the
-// sanitizer builds run this too).
+// that scene's tile, runs its own event loop inside the grid's event: in that
+// loop the tile leaves the grid, its picture stops and its scene is let go;
+// once the menu is closed nothing has switched (the sanitizer builds run this
+// too).
 TEST_F(Grid, ASceneRemovedWhileItsTilesMenuIsOpenLeavesTheGridAtOnce)
 {
-	processEvents();
-	QPointer<QFrame> tile = tileOf("Scene 2");
-	QPointer<QWidget> surface = tileSurface(tile);
-	ASSERT_TRUE(support::rendering(surface));
+	ASSERT_EQ(expectPicturesMatchView(), 3);
 	const long refsBefore = standin::outstanding().sourceRefs;
 	const long refsOnScene = standin::clientRefCount(scene("Scene 2"));
 	ASSERT_GT(refsOnScene, 0);
 
 	struct AtRemoval {
-		int gridItems = -1;
+		bool settled = false;
+		std::vector<std::string> names;
 		long sourceRefs = -1;
 		bool drawn = true;
 	} seen;
 	PopupWatcher watcher([&](QMenu *menu) {
 		host().removeScene(scene("Scene 2"));
-		// What the menu's own loop delivers.
-		QCoreApplication::sendPostedEvents();
-		QCoreApplication::processEvents();
-		seen.gridItems = probe.grid()->count();
+		// What the menu's own loop delivers meanwhile.
+		seen.settled = QTest::qWaitFor(
+			[&] {
+				return probe.grid->model()->rowCount() == 2 &&
+				       standin::outstanding().sourceRefs == refsBefore - refsOnScene;
+			},
+			2000);
+		seen.names = probe.names();
 		seen.sourceRefs = standin::outstanding().sourceRefs;
 		standin::renderFrame();
 		const std::vector<standin::DrawRecord> drawn = standin::offscreenPictures(true);
@@ -417,39 +700,49 @@ TEST_F(Grid, ASceneRemovedWhileItsTilesMenuIsOpenLeavesTheGridAtOnce)
 		});
 		PopupWatcher::dismiss(menu);
 	});
-	rightClickThroughWindowSystem(surface);
+	host().clearEventsSent();
+	rightClickThroughWindowSystem(probe.viewport(), tileOf("Scene 2").centre());
 
 	ASSERT_EQ(watcher.menusOpened(), 1);
-	EXPECT_EQ(seen.gridItems, 2);
+	EXPECT_TRUE(seen.settled) << "the tile outlasts its scene while the menu is open";
+	EXPECT_EQ(seen.names, (std::vector<std::string>{"Scene 1", "Scene 3"}));
 	EXPECT_EQ(seen.sourceRefs, refsBefore - refsOnScene) << "the removed scene is still held";
 	EXPECT_FALSE(seen.drawn) << "the removed scene is still drawn";
 
 	processEvents();
-	EXPECT_TRUE(tile.isNull());
-	EXPECT_EQ(probe.tiles().size(), 2u);
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 1", "Scene 3"}));
+	EXPECT_EQ(host().programScene(), scene("Scene 1"));
+	EXPECT_EQ(countEvents(host().eventsSent(), OBS_FRONTEND_EVENT_SCENE_CHANGED), 0);
+	EXPECT_EQ(expectPicturesMatchView(), 2);
 }
 
 TEST_F(Grid, ClickOnARemovedSceneChangesNothing)
 {
-	QPointer<QFrame> tile = tileOf("Scene 3");
+	const GridTile tile = tileOf("Scene 3");
+	const QPoint name = support::namePoint(tile);
 
 	// The removal's refresh is still queued: the tile is there, its scene is not.
 	host().removeScene(scene("Scene 3"));
+	ASSERT_EQ(probe.tiles().size(), 3u);
 	host().clearEventsSent();
-	QTest::mouseClick(tileSurface(tile), Qt::LeftButton);
-	QTest::mouseClick(tileName(tile), Qt::LeftButton);
+	const int switches = switchCalls();
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, tile.centre());
+	QTest::mouseClick(probe.viewport(), Qt::LeftButton, Qt::NoModifier, name);
 
 	EXPECT_EQ(host().programScene(), scene("Scene 1"));
 	EXPECT_TRUE(host().eventsSent().empty());
+	EXPECT_EQ(switchCalls(), switches) << "the module asked the host to switch to a removed scene";
 	processEvents();
-	EXPECT_EQ(probe.tiles().size(), 2u);
+	EXPECT_EQ(probe.names(), (std::vector<std::string>{"Scene 1", "Scene 2"}));
 }
 
 /* ---- What every kind of refresh leaves ------------------------------------------ */
 
+class GridRefresh;
+
 struct RefreshCase {
 	const char *name;
-	std::function<void(standin::Host &, const DockProbe &)> step;
+	std::function<void(GridRefresh &)> step;
 };
 
 void PrintTo(const RefreshCase &c, std::ostream *out)
@@ -458,6 +751,11 @@ void PrintTo(const RefreshCase &c, std::ostream *out)
 }
 
 class GridRefresh : public Grid, public ::testing::WithParamInterface<RefreshCase> {
+public:
+	standin::Host &hostNow() { return host(); }
+	// The wheel takes the grid to the other end of its scroll range.
+	void scrollToTheOtherEnd() { wheelTo(scrollBar()->value() == 0 ? scrollBar()->maximum() : 0); }
+
 protected:
 	GridRefresh()
 	{
@@ -466,99 +764,81 @@ protected:
 			startScenes.push_back("Scene " + std::to_string(i));
 	}
 
-	// Every tile shows its scene as the host has it now: order, names, marks,
-	// tooltips, accessible names, its picture in the scene's colour; it renders
-	// exactly while in view, off screen: no tile has a display.
+	// Every tile shows its scene as the host has it now: order, names,
+	// tooltips, marks, what a screen reader hears, its picture in the scene's
+	// colour; exactly the tiles in view draw, off screen: nothing has a display.
 	void expectTilesMatchHost()
 	{
 		const std::vector<obs_source_t *> scenes = host().scenes();
-		const std::vector<QFrame *> tiles = probe.tiles();
+		const std::vector<GridTile> tiles = probe.tiles();
 		ASSERT_EQ(tiles.size(), scenes.size());
 		const bool studio = host().studioMode();
 		for (size_t i = 0; i < tiles.size(); ++i) {
 			const QString name = QString::fromUtf8(obs_source_get_name(scenes[i]));
 			SCOPED_TRACE(name.toStdString());
-			QFrame *tile = tiles[i];
-			const bool program = scenes[i] == host().programScene();
-			const bool preview = studio && scenes[i] == host().previewScene();
-			const char *text = program && preview ? "PROGRAM / PREVIEW"
-					   : program          ? "PROGRAM"
-					   : preview          ? "PREVIEW"
-							      : "Scene";
-			EXPECT_EQ(tileState(tile)->text(), QString::fromUtf8(text));
-			EXPECT_EQ(borderColour(tile), program ? red : preview ? green : grey);
-			EXPECT_EQ(tile->toolTip(), name);
-			EXPECT_EQ(tileName(tile)->toolTip(), name);
-			EXPECT_EQ(tileName(tile)->text(), name);
-			EXPECT_EQ(tileName(tile)->accessibleName(), QStringLiteral("Select scene ") + name);
-			EXPECT_EQ(tileSurface(tile)->accessibleName(), name);
-			EXPECT_EQ(support::rendering(tileSurface(tile)), probe.intersectsView(tile));
-			EXPECT_EQ(support::displayOf(tileSurface(tile)), nullptr);
-			if (probe.intersectsView(tile)) {
-				EXPECT_EQ(support::pictureCentre(tileSurface(tile)), standin::sourceColor(scenes[i]));
-			}
+			ASSERT_EQ(tiles[i].name, name);
+			EXPECT_EQ(probe.grid->model()->index(tiles[i].row, 0).data(Qt::ToolTipRole).toString(), name);
+			expectMarks(probe.grid, tiles[i], scenes[i] == host().programScene(),
+				    studio && scenes[i] == host().previewScene());
 		}
-		long inView = 0;
-		for (QFrame *tile : tiles)
-			inView += probe.intersectsView(tile) ? 1 : 0;
-		EXPECT_EQ(static_cast<long>(standin::offscreenPictures().size()), inView);
+		EXPECT_GT(expectPicturesMatchView(), 0);
+		EXPECT_EQ(standin::outstanding().displays, 0) << "something of the grid has a display";
 		EXPECT_EQ(support::displayOf(probe.preview), nullptr)
 			<< "the single preview is never shown in the grid mode";
 	}
-
-	static constexpr QRgb red = 0xffe55353, green = 0xff40bd78, grey = 0xff737780;
 };
 
 TEST_P(GridRefresh, TilesShowTheHostsStateAfterwards)
 {
-	ASSERT_GT(probe.scrollArea->verticalScrollBar()->maximum(), 0) << "some tiles must be out of view";
+	ASSERT_GT(scrollBar()->maximum(), 0) << "some tiles must be out of view";
 	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
-	GetParam().step(host(), probe);
+	GetParam().step(*this);
 	processEvents();
 	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
 	// Twice: a refresh that finds everything as it is must leave it so.
-	GetParam().step(host(), probe);
+	GetParam().step(*this);
 	processEvents();
 	ASSERT_NO_FATAL_FAILURE(expectTilesMatchHost());
 }
 
 const RefreshCase refreshCases[] = {
-	{"NothingChanged",
-	 [](standin::Host &h, const DockProbe &) { h.sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED); }},
+	{"NothingChanged", [](GridRefresh &t) { t.hostNow().sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED); }},
 	{"Renamed",
-	 [](standin::Host &h, const DockProbe &) {
-		 obs_source_t *second = h.scenes()[1];
-		 h.renameScene(second, obs_source_get_name(second) + std::string("+"));
+	 [](GridRefresh &t) {
+		 obs_source_t *second = t.hostNow().scenes()[1];
+		 t.hostNow().renameScene(second, obs_source_get_name(second) + std::string("+"));
 	 }},
-	{"Moved", [](standin::Host &h, const DockProbe &) { h.moveScene(0, 2); }},
-	{"MovedFromOutOfView", [](standin::Host &h, const DockProbe &) { h.moveScene(15, 0); }},
+	{"Moved", [](GridRefresh &t) { t.hostNow().moveScene(0, 2); }},
+	{"MovedFromOutOfView", [](GridRefresh &t) { t.hostNow().moveScene(15, 0); }},
 	{"Added",
-	 [](standin::Host &h, const DockProbe &) { h.addScene("Added " + std::to_string(h.scenes().size())); }},
+	 [](GridRefresh &t) {
+		 standin::Host &h = t.hostNow();
+		 h.addScene("Added " + std::to_string(h.scenes().size()), ownColours(20)[h.scenes().size()]);
+	 }},
 	{"AddedAtTheTop",
-	 [](standin::Host &h, const DockProbe &) {
-		 h.addScene("Top " + std::to_string(h.scenes().size()));
+	 [](GridRefresh &t) {
+		 standin::Host &h = t.hostNow();
+		 h.addScene("Top " + std::to_string(h.scenes().size()), ownColours(20)[h.scenes().size()]);
 		 h.moveScene(static_cast<int>(h.scenes().size()) - 1, 0);
 	 }},
-	{"Removed", [](standin::Host &h, const DockProbe &) { h.removeScene(h.scenes()[0]); }},
+	{"Removed", [](GridRefresh &t) { t.hostNow().removeScene(t.hostNow().scenes()[0]); }},
 	{"ProgramChanged",
-	 [](standin::Host &h, const DockProbe &) {
+	 [](GridRefresh &t) {
+		 standin::Host &h = t.hostNow();
 		 h.setProgramScene(h.scenes()[h.programScene() == h.scenes()[1] ? 2 : 1]);
 	 }},
 	{"StudioPreviewChanged",
-	 [](standin::Host &h, const DockProbe &) {
+	 [](GridRefresh &t) {
+		 standin::Host &h = t.hostNow();
 		 h.setStudioMode(true);
 		 h.setPreviewScene(h.scenes()[h.previewScene() == h.scenes()[3] ? 0 : 3]);
 	 }},
-	{"StudioModeToggled", [](standin::Host &h, const DockProbe &) { h.setStudioMode(!h.studioMode()); }},
-	{"Scrolled",
-	 [](standin::Host &, const DockProbe &p) {
-		 QScrollBar *bar = p.scrollArea->verticalScrollBar();
-		 bar->setValue(bar->value() == 0 ? bar->maximum() : 0);
-	 }},
+	{"StudioModeToggled", [](GridRefresh &t) { t.hostNow().setStudioMode(!t.hostNow().studioMode()); }},
+	{"Scrolled", [](GridRefresh &t) { t.scrollToTheOtherEnd(); }},
 	{"Widened",
-	 [](standin::Host &h, const DockProbe &) {
-		 QDockWidget *dock = h.scenesDock();
-		 h.mainWindow()->resizeDocks({dock}, {dock->width() < 400 ? 430 : 300}, Qt::Horizontal);
+	 [](GridRefresh &t) {
+		 QDockWidget *dock = t.hostNow().scenesDock();
+		 t.hostNow().mainWindow()->resizeDocks({dock}, {dock->width() < 400 ? 430 : 300}, Qt::Horizontal);
 	 }},
 };
 
@@ -567,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GridRefresh, ::testing::ValuesIn(refreshCases),
 				 return std::string(info.param.name);
 			 });
 
-/* ---- Rendering only what is in view ------------------------------------------ */
+/* ---- Pictures only for what is in view ------------------------------------------ */
 
 class GridCulling : public Grid {
 protected:
@@ -577,77 +857,91 @@ protected:
 		for (int i = 1; i <= 40; ++i)
 			startScenes.push_back("Scene " + std::to_string(i));
 	}
-
-	// Every tile renders exactly when it intersects the view; returns how many do.
-	int checkRenderingMatchesView()
+	void TearDown() override
 	{
-		int inView = 0;
-		for (QFrame *tile : probe.tiles()) {
-			const bool visible = probe.intersectsView(tile);
-			inView += visible ? 1 : 0;
-			EXPECT_EQ(support::rendering(tileSurface(tile)), visible) << tile->toolTip().toStdString();
-		}
-		EXPECT_EQ(static_cast<long>(standin::offscreenPictures().size()), inView);
-		return inView;
+		Grid::TearDown();
+		QApplication::setWheelScrollLines(wheelLines);
 	}
 
-	void scrollTo(int value)
-	{
-		probe.scrollArea->verticalScrollBar()->setValue(value);
-		processEvents();
-	}
+	// The desktop's setting, which a test may change.
+	const int wheelLines = QApplication::wheelScrollLines();
 };
 
-TEST_F(GridCulling, OnlyTilesInViewRender)
+TEST_F(GridCulling, OnlyTilesInViewDrawPictures)
 {
-	const int inView = checkRenderingMatchesView();
+	const int inView = expectPicturesMatchView();
 	EXPECT_GT(inView, 0);
 	EXPECT_LT(inView, 40);
-	ASSERT_GT(probe.scrollArea->verticalScrollBar()->maximum(), 0);
+	EXPECT_EQ(static_cast<size_t>(inView), support::tilesInView(probe.grid).size());
+	ASSERT_GT(scrollBar()->maximum(), 0);
 }
 
-TEST_F(GridCulling, ScrollingSwitchesTilesAtTheEdgeOfTheView)
+// One line a notch, as the desktop may set the wheel: fine enough to stop
+// the grid one pixel either side of a tile's edge.
+TEST_F(GridCulling, ScrollingSwitchesPicturesAtTheEdgeOfTheView)
 {
-	QFrame *first = probe.tiles().front();
+	QApplication::setWheelScrollLines(1);
 	obs_source_t *firstScene = scene("Scene 1");
-	ASSERT_TRUE(support::rendering(tileSurface(first)));
+	const GridTile first = probe.tiles().front();
 	ASSERT_EQ(standin::showingCount(firstScene), 1);
+	ASSERT_EQ(scrollBar()->value(), 0);
+	ASSERT_LT(scrollBar()->singleStep(), 240) << "the wheel's steps are too coarse for the edges";
 
-	// Partly out of view: still rendering.
-	scrollTo(first->geometry().top() + first->height() / 2);
-	EXPECT_TRUE(probe.intersectsView(first));
-	EXPECT_TRUE(support::rendering(tileSurface(first)));
-	checkRenderingMatchesView();
+	// Half out of view: still drawn.
+	wheelTo(first.tile.center().y());
+	GridTile now = probe.tiles().front();
+	ASSERT_LT(now.tile.top(), 0);
+	ASSERT_GT(now.picture.bottom(), 0);
+	EXPECT_EQ(standin::showingCount(firstScene), 1);
+	expectPicturesMatchView();
 
-	// Fully out of view: off, and the scene no longer counts as showing.
-	scrollTo(first->geometry().bottom() + 1);
-	EXPECT_FALSE(probe.intersectsView(first));
-	EXPECT_FALSE(support::rendering(tileSurface(first)));
+	// A row or two of its pixels left in view: still drawn.
+	wheelTo(first.tile.bottom());
+	now = probe.tiles().front();
+	ASSERT_GE(now.tile.bottom(), 0);
+	ASSERT_LE(now.tile.bottom(), 1);
+	EXPECT_EQ(standin::showingCount(firstScene), 1);
+	expectPicturesMatchView();
+
+	// Only the gap below it left in view: off, and the scene no longer counts as showing.
+	wheelTo(first.tile.bottom() + 2);
+	now = probe.tiles().front();
+	ASSERT_LT(now.tile.bottom(), 0);
+	ASSERT_GE(now.cell.bottom(), 0);
 	EXPECT_EQ(standin::showingCount(firstScene), 0);
-	checkRenderingMatchesView();
+	expectPicturesMatchView();
 
-	QFrame *last = probe.tiles().back();
-	scrollTo(probe.scrollArea->verticalScrollBar()->maximum());
-	EXPECT_TRUE(support::rendering(tileSurface(last)));
-	checkRenderingMatchesView();
+	// A tile below the view: with only the gap above it in view, off; with a
+	// row or two of its pixels in view, drawn.
+	wheelTo(0);
+	const int height = probe.viewport()->height();
+	const std::vector<GridTile> atTop = probe.tiles();
+	const auto below = std::find_if(atTop.begin(), atTop.end(),
+					[&](const GridTile &tile) { return tile.tile.top() >= height; });
+	ASSERT_NE(below, atTop.end());
+	obs_source_t *belowScene = scene(below->name.toStdString());
+	wheelTo(below->tile.top() - height);
+	now = probe.tiles()[static_cast<size_t>(below->row)];
+	ASSERT_GE(now.tile.top(), height);
+	ASSERT_LT(now.cell.top(), height);
+	EXPECT_EQ(standin::showingCount(belowScene), 0);
+	expectPicturesMatchView();
+	wheelTo(below->tile.top() - height + 2);
+	now = probe.tiles()[static_cast<size_t>(below->row)];
+	ASSERT_LT(now.tile.top(), height);
+	ASSERT_GE(now.tile.top(), height - 2);
+	EXPECT_EQ(standin::showingCount(belowScene), 1);
+	expectPicturesMatchView();
+
+	// At the end, the last tile draws.
+	wheelTo(scrollBar()->maximum());
+	ASSERT_EQ(scrollBar()->value(), scrollBar()->maximum());
+	EXPECT_TRUE(probe.intersectsView(probe.tiles().back()));
+	EXPECT_EQ(standin::showingCount(scene("Scene 40")), 1);
+	expectPicturesMatchView();
 }
 
-TEST_F(GridCulling, HidingThePanelSwitchesEveryTileOff)
-{
-	QDockWidget *scenesDock = host().scenesDock();
-	scenesDock->hide();
-	processEvents();
-	for (QFrame *tile : probe.tiles())
-		EXPECT_FALSE(support::rendering(tileSurface(tile))) << tile->toolTip().toStdString();
-	for (obs_source_t *each : host().scenes())
-		EXPECT_EQ(standin::showingCount(each), 0);
-
-	scenesDock->show();
-	processEvents();
-	EXPECT_GT(checkRenderingMatchesView(), 0);
-}
-
-/* ---- Nothing renders that nobody can see ------------------------------------- */
+/* ---- Nothing is drawn that nobody can see ------------------------------------- */
 
 // A way the user puts the panel out of sight, and the way back.
 struct UnseenCase {
@@ -659,14 +953,6 @@ struct UnseenCase {
 void PrintTo(const UnseenCase &c, std::ostream *os)
 {
 	*os << c.name;
-}
-
-long enabledDisplays()
-{
-	long enabled = 0;
-	for (const standin::DisplayInfo &info : standin::displays())
-		enabled += info.enabled ? 1 : 0;
-	return enabled;
 }
 
 // Another dock sharing the Scenes panel's place as a tab, as the host's own docks can.
@@ -696,7 +982,7 @@ const UnseenCase unseenCases[] = {
 
 class GridUnseen : public GridCulling, public ::testing::WithParamInterface<UnseenCase> {};
 
-TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
+TEST_P(GridUnseen, EveryPictureStopsAndStartsAgainOnReturn)
 {
 	const UnseenCase &c = GetParam();
 	if (std::string(c.name) == "ScenesPanelAHiddenTab") {
@@ -705,29 +991,28 @@ TEST_P(GridUnseen, EveryDisplayStopsAndStartsAgainOnReturn)
 		host().scenesDock()->raise();
 		processEvents();
 	}
-	const int inView = checkRenderingMatchesView();
+	const int inView = expectPicturesMatchView();
 	ASSERT_GT(inView, 0);
 	const long created = standin::displaysCreated();
 
 	c.hide(host());
 	processEvents();
-	EXPECT_EQ(enabledDisplays(), 0);
-	for (QFrame *tile : probe.tiles())
-		EXPECT_FALSE(support::rendering(tileSurface(tile))) << tile->toolTip().toStdString();
+	std::map<std::string, long> drawn;
+	EXPECT_EQ(support::countPicturesDrawn(drawn), 0) << "a picture is drawn that nobody can see";
+	EXPECT_EQ(showingOfAll(), 0);
 
 	c.restore(host());
 	processEvents();
-	EXPECT_EQ(checkRenderingMatchesView(), inView);
-	// Back on the displays it had: none made anew.
-	EXPECT_EQ(standin::displaysCreated(), created);
+	EXPECT_EQ(expectPicturesMatchView(), inView);
+	EXPECT_EQ(standin::displaysCreated(), created) << "the grid made a display";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridUnseen, ::testing::ValuesIn(unseenCases),
 			 [](const ::testing::TestParamInfo<UnseenCase> &info) { return std::string(info.param.name); });
 
-// Nothing of a tile is a window of its own, so nothing is a subsurface under
-// Wayland: the grid shows and renders a tile half scrolled out as under X11,
-// and the wheel scrolls by its own steps, not by rows.
+// Nothing of the grid is a window of its own, so nothing is a subsurface
+// under Wayland: the grid shows and draws a tile half scrolled out as under
+// X11, and the wheel scrolls by the view's own steps.
 class GridCullingWayland : public GridCulling {
 protected:
 	void SetUp() override
@@ -742,22 +1027,21 @@ protected:
 	}
 };
 
-TEST_F(GridCullingWayland, PartlyVisibleTilesShowAndRenderAsUnderX11)
+TEST_F(GridCullingWayland, PartlyVisibleTilesShowAndDrawAsUnderX11)
 {
-	QFrame *first = probe.tiles().front();
-	scrollTo(first->geometry().top() + first->height() / 2);
-	EXPECT_TRUE(first->isVisible());
-	EXPECT_TRUE(support::rendering(tileSurface(first)));
-	EXPECT_GT(checkRenderingMatchesView(), 0);
-	for (QFrame *tile : probe.tiles())
-		EXPECT_TRUE(tile->isVisible()) << tile->toolTip().toStdString();
+	EXPECT_EQ(probe.viewport()->internalWinId(), 0u) << "the grid has a native window";
+	const int step = QApplication::wheelScrollLines() * scrollBar()->singleStep();
+	wheelOver(probe.viewport(), -120);
+	EXPECT_EQ(scrollBar()->value(), std::min(scrollBar()->maximum(), step));
 
-	scrollTo(0);
-	QScrollBar *bar = probe.scrollArea->verticalScrollBar();
-	wheelOver(probe.scrollArea->viewport(), -120);
-	processEvents();
-	EXPECT_EQ(bar->value(), std::min(bar->maximum(), QApplication::wheelScrollLines() * bar->singleStep()));
-	checkRenderingMatchesView();
+	const GridTile first = probe.tiles().front();
+	wheelTo(scrollBar()->value() + first.tile.height() / 2);
+	const GridTile half = support::tilesInView(probe.grid).front();
+	ASSERT_LT(half.tile.top(), 0) << "no tile is half out of view";
+	EXPECT_EQ(standin::showingCount(scene(half.name.toStdString())), 1);
+	EXPECT_EQ(support::pictureColour(probe.grid, half), standin::sourceColor(scene(half.name.toStdString())));
+	EXPECT_GT(expectPicturesMatchView(), 0);
+	EXPECT_EQ(standin::outstanding().displays, 0);
 }
 
 } // namespace
