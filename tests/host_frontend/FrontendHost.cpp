@@ -114,3 +114,15 @@ std::vector<std::string> events(const std::vector<obs_frontend_event> &sent)
 		names.push_back(eventName(event));
 	return names;
 }
+
+std::string nameOf(obs_source_t *source)
+{
+	return source ? obs_source_get_name(source) : "(null)";
+}
+
+std::string takeName(obs_source_t *reference)
+{
+	std::string name = nameOf(reference);
+	obs_source_release(reference);
+	return name;
+}

@@ -13,6 +13,11 @@
 
 class QMainWindow;
 
+// A source's name, or "(null)".
+std::string nameOf(obs_source_t *source);
+// The name of the scene a frontend getter hands out; the reference is released.
+std::string takeName(obs_source_t *reference);
+
 class FrontendHost : public HostFixture {
 protected:
 	standin::HostOptions hostOptions() override;

@@ -17,11 +17,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::string nameOf(obs_source_t *source)
-{
-	return source ? obs_source_get_name(source) : "(null)";
-}
-
 class HostDemo : public FrontendHost {
 protected:
 	standin::HostOptions hostOptions() override

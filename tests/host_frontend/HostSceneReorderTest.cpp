@@ -51,19 +51,6 @@ protected:
 	std::string collectionFile() { return host().collectionFile(host().currentCollection()); }
 };
 
-std::string nameOf(obs_source_t *source)
-{
-	return source ? obs_source_get_name(source) : "(null)";
-}
-
-// The name of the scene a frontend getter hands out; the reference is released.
-std::string takeName(obs_source_t *reference)
-{
-	std::string name = nameOf(reference);
-	obs_source_release(reference);
-	return name;
-}
-
 std::vector<std::string> frontendScenes()
 {
 	obs_frontend_source_list list = {};

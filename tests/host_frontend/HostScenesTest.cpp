@@ -22,19 +22,6 @@ namespace {
 
 using HostScenes = FrontendHost;
 
-std::string nameOf(obs_source_t *source)
-{
-	return source ? obs_source_get_name(source) : "(null)";
-}
-
-// The name of the scene a frontend getter hands out; the reference is released.
-std::string takeName(obs_source_t *reference)
-{
-	std::string name = nameOf(reference);
-	obs_source_release(reference);
-	return name;
-}
-
 std::vector<std::string> rowTexts(QListWidget *list)
 {
 	std::vector<std::string> texts;
