@@ -1,10 +1,8 @@
 #include "preview/PreviewSurface.hpp"
 #include "preview/FittedDrawing.hpp"
 #include "preview/NativeWindowFollower.hpp"
-#include "preview/OffscreenRenderer.hpp"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QWindow>
@@ -55,22 +53,16 @@ bool describeWindow(QWindow *window, gs_window &description)
 
 } // namespace
 
-PreviewSurface::PreviewSurface(QWidget *parent, Picture picture)
-	: QWidget(parent),
-	  offscreen(picture == Picture::Offscreen)
+PreviewSurface::PreviewSurface(QWidget *parent) : QWidget(parent)
 {
-	// The host paints a display's native window; Qt must never touch it. An
-	// offscreen picture Qt paints itself, over every pixel.
-	if (!offscreen)
-		setAttribute(Qt::WA_PaintOnScreen);
+	// The host paints the display's native window; Qt must never touch it.
+	setAttribute(Qt::WA_PaintOnScreen);
 	setAttribute(Qt::WA_NoSystemBackground);
 	setAttribute(Qt::WA_OpaquePaintEvent);
-	if (!offscreen) {
-		// Only this widget gets a native window: its ancestors (the host's Scenes
-		// panel among them) stay plain widgets, as above the host's own displays.
-		setAttribute(Qt::WA_DontCreateNativeAncestors);
-		setAttribute(Qt::WA_NativeWindow);
-	}
+	// Only this widget gets a native window: its ancestors (the host's Scenes
+	// panel among them) stay plain widgets, as above the host's own displays.
+	setAttribute(Qt::WA_DontCreateNativeAncestors);
+	setAttribute(Qt::WA_NativeWindow);
 	setMinimumSize(160, 90);
 	setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -83,7 +75,7 @@ PreviewSurface::~PreviewSurface()
 
 QPaintEngine *PreviewSurface::paintEngine() const
 {
-	return offscreen ? QWidget::paintEngine() : nullptr;
+	return nullptr;
 }
 
 QSize PreviewSurface::displaySize(const QSize &widgetSize) const
@@ -95,7 +87,7 @@ QSize PreviewSurface::displaySize(const QSize &widgetSize) const
 
 void PreviewSurface::createDisplay()
 {
-	if (offscreen || closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
+	if (closing || !displayEnabled || display || !isVisible() || width() <= 0 || height() <= 0)
 		return;
 
 	winId(); // makes the native window
@@ -138,28 +130,7 @@ void PreviewSurface::destroyDisplay()
 {
 	closing = true;
 	dropDisplay();
-	updateOffscreen();
 	setSource(nullptr, false);
-}
-
-void PreviewSurface::updateOffscreen()
-{
-	if (!offscreen)
-		return;
-	if (closing || !displayEnabled || !exposed || !isVisible() || width() <= 0 || height() <= 0) {
-		OffscreenRenderer::detach(this);
-		return;
-	}
-	bool program;
-	OBSSourceAutoRelease drawn = drawnSource(program);
-	OffscreenRenderer::attach(this, displaySize(size()), drawn, program,
-				  [this](QImage newPicture) { showPicture(std::move(newPicture)); });
-}
-
-void PreviewSurface::showPicture(QImage newPicture)
-{
-	picture = std::move(newPicture);
-	update();
 }
 
 void PreviewSurface::setDisplayEnabled(bool enabled)
@@ -172,7 +143,6 @@ void PreviewSurface::setDisplayEnabled(bool enabled)
 		createDisplay();
 	if (display)
 		obs_display_set_enabled(display, enabled && isVisible());
-	updateOffscreen();
 	updateShowing();
 }
 
@@ -210,8 +180,6 @@ void PreviewSurface::setSource(obs_source_t *newSource, bool program)
 
 	if (old && oldShowing)
 		obs_source_dec_showing(old);
-	// The renderer draws what is bound now.
-	updateOffscreen();
 }
 
 void PreviewSurface::updateShowing()
@@ -230,17 +198,7 @@ void PreviewSurface::updateShowing()
 
 void PreviewSurface::paintEvent(QPaintEvent *)
 {
-	if (!offscreen) {
-		createDisplay();
-		return;
-	}
-	// Until the first picture comes, the background; a picture of the size
-	// before a resize is stretched until the next one comes.
-	QPainter painter(this);
-	if (picture.isNull())
-		painter.fillRect(rect(), QColor::fromRgba(previewBackground));
-	else
-		painter.drawImage(QRectF(rect()), picture);
+	createDisplay();
 }
 
 void PreviewSurface::resizeDisplay()
@@ -256,7 +214,6 @@ void PreviewSurface::resizeEvent(QResizeEvent *event)
 	QWidget::resizeEvent(event);
 	createDisplay();
 	resizeDisplay();
-	updateOffscreen();
 }
 
 // A move to a screen of another scale factor changes the size in pixels but
@@ -270,7 +227,6 @@ bool PreviewSurface::event(QEvent *event)
 	case QEvent::DevicePixelRatioChange:
 #endif
 		resizeDisplay();
-		updateOffscreen();
 		break;
 	default:
 		break;
@@ -307,13 +263,11 @@ bool PreviewSurface::eventFilter(QObject *watched, QEvent *event)
 
 void PreviewSurface::showEvent(QShowEvent *event)
 {
-	exposed = true;
 	QWidget::showEvent(event);
 	createDisplay();
 	updateShowing();
 	if (display)
 		obs_display_set_enabled(display, displayEnabled);
-	updateOffscreen();
 }
 
 // Under Wayland a hidden window's surface gets no frames, and a display drawn
@@ -337,9 +291,7 @@ void PreviewSurface::hideEvent(QHideEvent *event)
 		dropDisplay();
 	else if (display)
 		obs_display_set_enabled(display, false);
-	exposed = false;
 	QWidget::hideEvent(event);
-	updateOffscreen();
 	// No longer visible, so the showing reference goes.
 	updateShowing();
 }

@@ -2,7 +2,6 @@
 
 #include <obs.hpp>
 
-#include <QImage>
 #include <QPointer>
 #include <QWindow>
 #include <QWidget>
@@ -10,16 +9,12 @@
 #include <functional>
 #include <mutex>
 
-// A widget that shows one scene, or the program output, live and letter-boxed.
-// Its picture comes either from a host display on its own native window, as
-// the host's own previews, or, for the many small pictures of a grid, from
-// the offscreen renderer, which draws it in the graphics thread and hands it
-// over as an image that Qt paints. The scene's showing count follows whether
-// the surface can actually be seen.
+// A widget that shows one scene, or the program output, live and letter-boxed,
+// through a host display on its own native window, as the host's own previews.
+// The scene's showing count follows whether the surface can actually be seen.
 class PreviewSurface : public QWidget {
 public:
-	enum class Picture { HostDisplay, Offscreen };
-	explicit PreviewSurface(QWidget *parent = nullptr, Picture picture = Picture::HostDisplay);
+	explicit PreviewSurface(QWidget *parent = nullptr);
 	~PreviewSurface() override;
 
 	// Called on a left-button release inside the widget.
@@ -35,7 +30,6 @@ public:
 
 	QPaintEngine *paintEngine() const override;
 
-
 protected:
 	bool event(QEvent *event) override;
 	void mouseReleaseEvent(QMouseEvent *event) override;
@@ -49,20 +43,12 @@ private:
 	// Any thread: a new reference to the bound source, null if none, and
 	// whether the program output is drawn instead.
 	OBSSourceAutoRelease drawnSource(bool &program);
-	// The offscreen renderer's newest picture, in device pixels.
-	void showPicture(QImage picture);
 	QSize displaySize(const QSize &widgetSize) const;
 	void resizeDisplay();
 	void dropDisplay();
 	static bool keepsDisplayWhileHidden();
 	void watchWindow();
 	bool eventFilter(QObject *watched, QEvent *event) override;
-	// Attaches to the offscreen renderer while the surface can be seen.
-	void updateOffscreen();
-
-	const bool offscreen;
-	QImage picture;       // the last offscreen picture
-	bool exposed = false; // between a show and a hide event: a minimized window's widgets stay visible
 
 	QPointer<QWindow> watchedWindow; // the native window whose surface the display draws into
 	OBSDisplay display;

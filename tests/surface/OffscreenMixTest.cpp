@@ -1,9 +1,9 @@
-// The offscreen pictures with a host that renders two video mixes a frame (a
+// The grid's pictures with a host that renders two video mixes a frame (a
 // second canvas or an output of its own), so that the renderer's callback runs
 // twice in each frame: the pictures are drawn in one pass a frame, each once,
 // on one sheet; and a scene is held by the renderer only while its own picture
 // is drawn, never for the rest of the sheet.
-#include "SurfaceTest.hpp"
+#include "OffscreenTest.hpp"
 
 #include "preview/OffscreenRenderer.hpp"
 #include "preview/ThumbnailRefresh.hpp"
@@ -26,23 +26,25 @@ const Shown shown[] = {{"Blue", 0xff2e86de, {320, 180}},
 		       {"Green", 0xff27ae60, {240, 135}},
 		       {"Yellow", 0xfff1c40f, {96, 54}}};
 
-class OffscreenMix : public SurfaceTest {
+class OffscreenMix : public OffscreenTest {
 protected:
 	void SetUp() override
 	{
-		SurfaceTest::SetUp();
+		OffscreenTest::SetUp();
 		standin::setVideoMixes(2);
 	}
 
-	// One surface for each of `shown`, bound to a scene of its own colour.
-	std::vector<PreviewSurface *> showAll()
+	// One scene for each of `shown`, of its own colour, in view at its size.
+	std::vector<obs_source_t *> showAll()
 	{
-		std::vector<PreviewSurface *> surfaces;
+		std::vector<obs_source_t *> scenes;
+		std::vector<std::pair<obs_source_t *, QSize>> inView;
 		for (const Shown &each : shown) {
-			surfaces.push_back(makeOffscreen(each.size));
-			bind(surfaces.back(), makeScene(each.name, 1920, 1080, each.color));
+			scenes.push_back(makeScene(each.name, 1920, 1080, each.color));
+			inView.push_back({scenes.back(), each.size});
 		}
-		return surfaces;
+		showOnly(inView);
+		return scenes;
 	}
 
 	// The draws into the renderer's one texture so far.
@@ -55,11 +57,11 @@ protected:
 };
 
 // Every frame draws one sheet, on which each due picture is drawn once: at
-// every frame all of them, at a lower rate each in its turn. Each surface
-// shows its own scene.
+// every frame all of them, at a lower rate each in its turn. Each scene gets
+// its own picture.
 TEST_F(OffscreenMix, EachPictureIsDrawnOnceAFrameOnOneSheet)
 {
-	const std::vector<PreviewSurface *> surfaces = showAll();
+	const std::vector<obs_source_t *> scenes = showAll();
 	for (const auto &[refresh, period] :
 	     {std::pair{ThumbnailRefresh::EveryFrame, 1}, std::pair{ThumbnailRefresh::EverySecondFrame, 2}}) {
 		SCOPED_TRACE(thumbnailRefreshKey(refresh));
@@ -71,7 +73,7 @@ TEST_F(OffscreenMix, EachPictureIsDrawnOnceAFrameOnOneSheet)
 			const long before = sheetsDrawn();
 			std::map<std::string, long> thisFrame;
 			frame();
-			EXPECT_LE(support::countPicturesDrawn(thisFrame), static_cast<long>(surfaces.size()) / period);
+			EXPECT_LE(support::countPicturesDrawn(thisFrame), static_cast<long>(scenes.size()) / period);
 			EXPECT_EQ(sheetsDrawn() - before, 1);
 			for (const auto &[name, count] : thisFrame) {
 				EXPECT_EQ(count, 1) << name;
@@ -82,20 +84,19 @@ TEST_F(OffscreenMix, EachPictureIsDrawnOnceAFrameOnOneSheet)
 			EXPECT_EQ(counts[each.name], 3) << each.name;
 		frame();
 		frame();
-		for (size_t i = 0; i < surfaces.size(); ++i)
-			EXPECT_TRUE(letterboxed(surfaces[i]->grab().toImage().convertToFormat(QImage::Format_ARGB32),
-						QRect(QPoint(), shown[i].size), shown[i].color))
+		for (size_t i = 0; i < scenes.size(); ++i)
+			EXPECT_TRUE(letterboxed(pictureOf(scenes[i]), QRect(QPoint(), shown[i].size), shown[i].color))
 				<< shown[i].name;
 	}
 }
 
-// While each picture is drawn, its scene holds the surface's reference and
-// the drawing's own, and every other scene on the sheet only its surface's.
+// While each picture is drawn, its scene holds the grid's reference and the
+// drawing's own, and every other scene on the sheet only the grid's.
 TEST_F(OffscreenMix, ASceneIsHeldOnlyWhileItsOwnPictureIsDrawn)
 {
 	showAll();
 	const long bound = static_cast<long>(std::size(shown));
-	ASSERT_EQ(standin::outstanding().sourceRefs, bound) << "each surface holds its scene";
+	ASSERT_EQ(standin::outstanding().sourceRefs, bound) << "the grid holds each scene in view";
 	for (int i = 0; i < 2; ++i) {
 		SCOPED_TRACE("frame " + std::to_string(i));
 		frame();

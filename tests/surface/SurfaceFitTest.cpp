@@ -1,12 +1,12 @@
-// What the surface draws: the picture fitted into the display, centred, with
-// bars of the background colour, checked pixel by pixel on the rendered frame.
-#include "SurfaceTest.hpp"
+// What a preview draws: the picture fitted into the single preview's display,
+// or into a picture drawn off screen for the grid, centred, with bars of the
+// background colour, checked pixel by pixel on the rendered frame or picture.
+#include "OffscreenTest.hpp"
 
 #include <obs.h>
 
 #include <ostream>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -29,25 +29,9 @@ const Fit fits[] = {
 	{"ExactFitNoBars", {192, 108}, {1920, 1080}, {0, 0, 192, 108}},
 };
 
-using Picture = PreviewSurface::Picture;
-const Picture pictures[] = {Picture::HostDisplay, Picture::Offscreen};
-
-std::string pictureName(Picture picture)
+// The draw of a fitted scene: its viewport, projection and colour space.
+void expectFitted(const standin::DrawRecord &draw, const Fit &fit)
 {
-	return picture == Picture::Offscreen ? "Offscreen" : "OnDisplay";
-}
-
-class SurfaceFit : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<Fit, Picture>> {};
-
-TEST_P(SurfaceFit, SceneIsLetterboxedIntoThePicture)
-{
-	const auto &[fit, picture] = GetParam();
-	obs_source_t *scene = makeScene("Fitted", fit.source.width(), fit.source.height(), sceneColor);
-	PreviewSurface *surface = makeSurface(fit.display, true, picture);
-	bind(surface, scene);
-
-	EXPECT_TRUE(letterboxed(shownPicture(surface), fit.viewport, sceneColor));
-	const standin::DrawRecord draw = lastDraw();
 	EXPECT_EQ(draw.sourceName, "Fitted");
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(QRect(draw.viewportX, draw.viewportY, draw.viewportWidth, draw.viewportHeight), fit.viewport);
@@ -61,25 +45,46 @@ TEST_P(SurfaceFit, SceneIsLetterboxedIntoThePicture)
 	EXPECT_TRUE(draw.balanced);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fits, SurfaceFit, ::testing::Combine(::testing::ValuesIn(fits), ::testing::ValuesIn(pictures)),
-			 [](const ::testing::TestParamInfo<std::tuple<Fit, Picture>> &info) {
-				 return std::string(std::get<0>(info.param).name) + pictureName(std::get<1>(info.param));
-			 });
-
-class SurfacePicture : public SurfaceTest, public ::testing::WithParamInterface<Picture> {};
-
-// The program output is fitted to the canvas, whatever the size of the bound source.
-TEST_P(SurfacePicture, ProgramIsFittedToTheCanvas)
+std::string fitName(const ::testing::TestParamInfo<Fit> &info)
 {
-	obs_source_t *bound = makeScene("Bound", 1920, 1080, sceneColor);
-	obs_source_t *program = makeScene("Program", 1000, 1000, programColor);
-	obs_set_output_source(0, program);
-	standin::setVideoSize(1000, 1000);
-	PreviewSurface *surface = makeSurface({300, 200}, true, GetParam());
-	bind(surface, bound, true);
+	return info.param.name;
+}
 
-	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(50, 0, 200, 200), programColor));
-	const standin::DrawRecord draw = lastDraw();
+class SurfaceFit : public SurfaceTest, public ::testing::WithParamInterface<Fit> {};
+
+TEST_P(SurfaceFit, SceneIsLetterboxedIntoThePicture)
+{
+	const Fit &fit = GetParam();
+	obs_source_t *scene = makeScene("Fitted", fit.source.width(), fit.source.height(), sceneColor);
+	PreviewSurface *surface = makeSurface(fit.display);
+	bind(surface, scene);
+
+	EXPECT_TRUE(letterboxed(renderOnce(onlyDisplay()), fit.viewport, sceneColor));
+	expectFitted(lastDraw(), fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, SurfaceFit, ::testing::ValuesIn(fits), fitName);
+
+// A grid's picture of the display's size in pixels.
+class PictureFit : public OffscreenTest, public ::testing::WithParamInterface<Fit> {};
+
+TEST_P(PictureFit, SceneIsLetterboxedIntoThePicture)
+{
+	const Fit &fit = GetParam();
+	obs_source_t *scene = makeScene("Fitted", fit.source.width(), fit.source.height(), sceneColor);
+	showOnly({{scene, fit.display}});
+	framesToPicture();
+
+	EXPECT_TRUE(letterboxed(pictureOf(scene), fit.viewport, sceneColor));
+	expectFitted(lastDraw(), fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fits, PictureFit, ::testing::ValuesIn(fits), fitName);
+
+// The program output is fitted to the canvas, whatever the size of the bound
+// source: on the display, and off screen for a client that asks for it.
+void expectProgram(const standin::DrawRecord &draw)
+{
 	EXPECT_TRUE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_EQ(draw.orthoRight, 1000.0f);
@@ -87,10 +92,39 @@ TEST_P(SurfacePicture, ProgramIsFittedToTheCanvas)
 	EXPECT_TRUE(draw.balanced);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, SurfacePicture, ::testing::ValuesIn(pictures),
-			 [](const ::testing::TestParamInfo<Picture> &info) { return pictureName(info.param); });
+class SurfacePicture : public SurfaceTest {};
 
-// Cases in which the display keeps its background colour.
+TEST_F(SurfacePicture, ProgramIsFittedToTheCanvas)
+{
+	obs_source_t *bound = makeScene("Bound", 1920, 1080, sceneColor);
+	obs_source_t *program = makeScene("Program", 1000, 1000, programColor);
+	obs_set_output_source(0, program);
+	standin::setVideoSize(1000, 1000);
+	PreviewSurface *surface = makeSurface({300, 200});
+	bind(surface, bound, true);
+
+	EXPECT_TRUE(letterboxed(renderOnce(onlyDisplay()), QRect(50, 0, 200, 200), programColor));
+	expectProgram(lastDraw());
+}
+
+class OffscreenPicture : public OffscreenTest {};
+
+TEST_F(OffscreenPicture, ProgramIsFittedToTheCanvas)
+{
+	obs_source_t *bound = makeScene("Bound", 1920, 1080, sceneColor);
+	obs_source_t *program = makeScene("Program", 1000, 1000, programColor);
+	obs_set_output_source(0, program);
+	standin::setVideoSize(1000, 1000);
+	Client client;
+	client.attach({300, 200}, bound, true);
+	framesToPicture();
+
+	EXPECT_TRUE(letterboxed(client.last, QRect(50, 0, 200, 200), programColor));
+	expectProgram(lastDraw());
+}
+
+// Cases in which nothing is drawn: the display, or the picture, keeps its
+// background colour.
 struct Blank {
 	const char *name;
 	bool bindScene;
@@ -109,31 +143,57 @@ const Blank blanks[] = {
 	{"ProgramWithoutVideoInfo", true, true, {1920, 1080}, true},
 };
 
-class SurfaceBlank : public SurfaceTest, public ::testing::WithParamInterface<std::tuple<Blank, Picture>> {};
-
-TEST_P(SurfaceBlank, NothingIsDrawn)
+void expectNothingDrawn(const standin::DrawRecord &draw)
 {
-	const auto &[blank, picture] = GetParam();
-	obs_source_t *scene = makeScene("Blank", blank.sourceSize.width(), blank.sourceSize.height(), sceneColor);
-	obs_set_output_source(0, scene);
-	standin::setVideoInfoFails(blank.videoInfoFails);
-	PreviewSurface *surface = makeSurface({300, 200}, true, picture);
-	surface->setSource(blank.bindScene ? standin::clientRef(scene) : nullptr, blank.program);
-
-	EXPECT_TRUE(letterboxed(shownPicture(surface), QRect(), 0));
-	const standin::DrawRecord draw = lastDraw();
 	EXPECT_FALSE(draw.drewMainTexture);
 	EXPECT_EQ(draw.sourceName, "");
 	EXPECT_TRUE(draw.balanced);
-	if (obs_display_t *display = onlyDisplay()) {
-		EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
-	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Blanks, SurfaceBlank, ::testing::Combine(::testing::ValuesIn(blanks), ::testing::ValuesIn(pictures)),
-			 [](const ::testing::TestParamInfo<std::tuple<Blank, Picture>> &info) {
-				 return std::string(std::get<0>(info.param).name) + pictureName(std::get<1>(info.param));
-			 });
+std::string blankName(const ::testing::TestParamInfo<Blank> &info)
+{
+	return info.param.name;
+}
+
+class SurfaceBlank : public SurfaceTest, public ::testing::WithParamInterface<Blank> {};
+
+TEST_P(SurfaceBlank, NothingIsDrawn)
+{
+	const Blank &blank = GetParam();
+	obs_source_t *scene = makeScene("Blank", blank.sourceSize.width(), blank.sourceSize.height(), sceneColor);
+	obs_set_output_source(0, scene);
+	standin::setVideoInfoFails(blank.videoInfoFails);
+	PreviewSurface *surface = makeSurface({300, 200});
+	surface->setSource(blank.bindScene ? standin::clientRef(scene) : nullptr, blank.program);
+
+	obs_display_t *display = onlyDisplay();
+	ASSERT_NE(display, nullptr);
+	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(), 0));
+	expectNothingDrawn(lastDraw());
+	EXPECT_GT(standin::displayInfo(display).callbackInvocations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blanks, SurfaceBlank, ::testing::ValuesIn(blanks), blankName);
+
+// Off screen, for a client of the renderer: its picture is all background.
+class OffscreenBlank : public OffscreenTest, public ::testing::WithParamInterface<Blank> {};
+
+TEST_P(OffscreenBlank, NothingIsDrawn)
+{
+	const Blank &blank = GetParam();
+	obs_source_t *scene = makeScene("Blank", blank.sourceSize.width(), blank.sourceSize.height(), sceneColor);
+	obs_set_output_source(0, scene);
+	standin::setVideoInfoFails(blank.videoInfoFails);
+	Client client;
+	client.attach({300, 200}, blank.bindScene ? scene : nullptr, blank.program);
+	framesToPicture();
+
+	EXPECT_EQ(client.last.size(), QSize(300, 200));
+	EXPECT_TRUE(letterboxed(client.last, QRect(), 0));
+	expectNothingDrawn(lastDraw());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blanks, OffscreenBlank, ::testing::ValuesIn(blanks), blankName);
 
 // The display is sized in device pixels. Only meaningful at a ratio of 1.5: ctest
 // runs this suite a second time with QT_SCALE_FACTOR=1.5.
@@ -157,24 +217,6 @@ TEST_F(SurfaceScaled, DisplaySizeFollowsTheDevicePixelRatio)
 	info = standin::displayInfo(display);
 	EXPECT_EQ(QSize(int(info.width), int(info.height)), QSize(300, 152));
 	EXPECT_TRUE(letterboxed(renderOnce(display), QRect(15, 0, 270, 152), sceneColor));
-}
-
-// Off screen the texture is drawn at the size in device pixels, and Qt paints
-// it pixel for pixel.
-TEST_F(SurfaceScaled, OffscreenPictureFollowsTheDevicePixelRatio)
-{
-	PreviewSurface *surface = makeSurface({161, 91}, true, Picture::Offscreen);
-	if (surface->devicePixelRatioF() != 1.5)
-		GTEST_SKIP() << "needs a device pixel ratio of 1.5 (QT_SCALE_FACTOR=1.5)";
-	obs_source_t *scene = makeScene("Scaled", 1920, 1080, sceneColor);
-	bind(surface, scene);
-
-	const QImage shown = shownPicture(surface);
-	EXPECT_EQ(shown.size(), QSize(242, 137));
-	EXPECT_TRUE(letterboxed(shown, QRect(0, 0, 242, 136), sceneColor));
-	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
-	ASSERT_EQ(renders.size(), 1u);
-	EXPECT_EQ(QSize(int(renders[0].width), int(renders[0].height)), QSize(242, 137));
 }
 
 } // namespace

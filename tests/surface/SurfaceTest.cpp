@@ -2,15 +2,13 @@
 
 #include "preview/OffscreenRenderer.hpp"
 
-#include <support/PanelPieces.hpp>
-
 #include <obs.h>
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QWindow>
 
-void SurfaceTest::SetUp()
+void StandinTest::SetUp()
 {
 	standin::stopGraphics();
 	standin::setVideoSize(1920, 1080);
@@ -30,13 +28,12 @@ void SurfaceTest::SetUp()
 	displaysBefore = standin::displaysCreated();
 }
 
-void SurfaceTest::TearDown()
+void StandinTest::TearDown()
 {
-	window.reset();
 	QCoreApplication::processEvents();
 	standin::stopGraphics();
-	// The offscreen renderer frees what deleted surfaces left in the next
-	// frame, and then its callback goes.
+	// The offscreen renderer frees what detached clients left in the next
+	// frame, and then its callbacks go.
 	standin::renderFrame();
 	QCoreApplication::processEvents();
 	obs_set_output_source(0, nullptr);
@@ -52,24 +49,51 @@ void SurfaceTest::TearDown()
 		EXPECT_NE(line.level, LOG_ERROR) << line.text;
 }
 
-void SurfaceTest::frame()
+void StandinTest::frame()
 {
 	standin::renderFrame();
 	QCoreApplication::processEvents();
 }
 
-obs_source_t *SurfaceTest::makeScene(const char *name, uint32_t width, uint32_t height, uint32_t color)
+obs_source_t *StandinTest::makeScene(const char *name, uint32_t width, uint32_t height, uint32_t color)
 {
 	obs_source_t *scene = standin::createScene(name, width, height, color);
 	scenes.push_back(scene);
 	return scene;
 }
 
-PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown, PreviewSurface::Picture picture)
+::testing::AssertionResult StandinTest::letterboxed(const QImage &frame, const QRect &viewport, QRgb inside)
+{
+	if (frame.isNull())
+		return ::testing::AssertionFailure() << "no frame";
+	long wrong = 0;
+	QString first;
+	for (int y = 0; y < frame.height(); ++y) {
+		for (int x = 0; x < frame.width(); ++x) {
+			const QRgb expected = viewport.contains(x, y) ? inside : background;
+			const QRgb actual = frame.pixel(x, y);
+			if (actual == expected)
+				continue;
+			if (wrong++ == 0)
+				first = QString::asprintf("(%d, %d) is %08x, expected %08x", x, y, actual, expected);
+		}
+	}
+	if (wrong == 0)
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << wrong << " wrong pixels; first " << first.toStdString();
+}
+
+void SurfaceTest::TearDown()
+{
+	window.reset();
+	StandinTest::TearDown();
+}
+
+PreviewSurface *SurfaceTest::makeSurface(QSize size, bool shown)
 {
 	if (!window)
 		window = std::make_unique<QWidget>();
-	auto *surface = new PreviewSurface(window.get(), picture);
+	auto *surface = new PreviewSurface(window.get());
 	surface->setMinimumSize(0, 0);
 	surface->setGeometry(QRect(QPoint(0, 0), size));
 	window->resize(size.expandedTo(QSize(100, 100)));
@@ -114,49 +138,9 @@ QImage SurfaceTest::renderOnce(obs_display_t *display)
 	return standin::displayFrame(display);
 }
 
-QImage SurfaceTest::shownPicture(PreviewSurface *surface)
-{
-	if (obs_display_t *display = onlyDisplay())
-		return renderOnce(display);
-	// Painted by Qt once the UI thread has taken it.
-	for (int frame = 0; frame < support::framesToPicture; ++frame)
-		standin::renderFrame();
-	QCoreApplication::processEvents();
-	return surface->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
 standin::DrawRecord SurfaceTest::lastDraw()
 {
-	if (obs_display_t *display = onlyDisplay())
-		return standin::displayInfo(display).lastDraw;
-	const std::vector<standin::DrawRecord> pictures = standin::offscreenPictures();
-	if (!pictures.empty()) {
-		EXPECT_EQ(pictures.size(), 1u) << "pictures drawn off screen for one surface";
-		return pictures.front();
-	}
-	// Nothing drawn: what the renderer's texture saw around it.
-	const std::vector<standin::OffscreenRenderInfo> renders = standin::offscreenRenders();
-	EXPECT_EQ(renders.size(), 1u) << "the renderer's texture";
-	return renders.empty() ? standin::DrawRecord() : renders.front().lastDraw;
-}
-
-::testing::AssertionResult SurfaceTest::letterboxed(const QImage &frame, const QRect &viewport, QRgb inside)
-{
-	if (frame.isNull())
-		return ::testing::AssertionFailure() << "no frame";
-	long wrong = 0;
-	QString first;
-	for (int y = 0; y < frame.height(); ++y) {
-		for (int x = 0; x < frame.width(); ++x) {
-			const QRgb expected = viewport.contains(x, y) ? inside : background;
-			const QRgb actual = frame.pixel(x, y);
-			if (actual == expected)
-				continue;
-			if (wrong++ == 0)
-				first = QString::asprintf("(%d, %d) is %08x, expected %08x", x, y, actual, expected);
-		}
-	}
-	if (wrong == 0)
-		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << wrong << " wrong pixels; first " << first.toStdString();
+	obs_display_t *display = onlyDisplay();
+	EXPECT_NE(display, nullptr) << "the surface has no display";
+	return display ? standin::displayInfo(display).lastDraw : standin::DrawRecord();
 }

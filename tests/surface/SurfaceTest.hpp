@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-// A surface placed in a top-level window as its owners place it, against a
-// stand-in reset before each test; after each test everything the surface took
-// from the host must have been given back.
-class SurfaceTest : public ::testing::Test {
+// A stand-in reset before each test, frames drawn on the test's own thread;
+// after each test everything the plug-in's objects took from the host must
+// have been given back.
+class StandinTest : public ::testing::Test {
 protected:
 	static constexpr QRgb background = 0xff181818;
 
@@ -28,17 +28,25 @@ protected:
 	// A scene the host owns (released after the test).
 	obs_source_t *makeScene(const char *name, uint32_t width = 1920, uint32_t height = 1080,
 				uint32_t color = 0xff2e86de);
-	// A surface of the given widget size in `window` (created if the test did
-	// not set one), with no minimum size; the surface and window are shown if asked.
-	PreviewSurface *makeSurface(QSize size, bool shown = true,
-				    PreviewSurface::Picture picture = PreviewSurface::Picture::HostDisplay);
-	// A shown surface whose picture is drawn off screen.
-	PreviewSurface *makeOffscreen(QSize size = {320, 180})
-	{
-		return makeSurface(size, true, PreviewSurface::Picture::Offscreen);
-	}
 	// One frame drawn on this thread, and what it posted to the UI thread taken.
 	static void frame();
+	// Every pixel of `frame` is `inside` within `viewport` and the background elsewhere.
+	static ::testing::AssertionResult letterboxed(const QImage &frame, const QRect &viewport, QRgb inside);
+
+	long displaysBefore = 0;
+
+private:
+	std::vector<obs_source_t *> scenes;
+};
+
+// A surface placed in a top-level window as its owner places it.
+class SurfaceTest : public StandinTest {
+protected:
+	void TearDown() override;
+
+	// A surface of the given widget size in `window` (created if the test did
+	// not set one), with no minimum size; the surface and window are shown if asked.
+	PreviewSurface *makeSurface(QSize size, bool shown = true);
 	// Events until the surface's window is on screen, and its display made.
 	static void waitExposed(PreviewSurface *surface);
 	// Binds a client reference of `scene` (null for none), as owners do.
@@ -47,20 +55,10 @@ protected:
 	static obs_display_t *onlyDisplay();
 	// Renders one frame on this thread and returns the display's picture.
 	static QImage renderOnce(obs_display_t *display);
-	// Renders frames on this thread until the surface's picture has reached
-	// it, and returns what the surface shows: its display's frame, or its
-	// offscreen picture as Qt paints it.
-	static QImage shownPicture(PreviewSurface *surface);
-	// What the last draw of the only surface did, on its display or off screen.
+	// What the last draw callback of the only display did.
 	static standin::DrawRecord lastDraw();
-	// Every pixel of `frame` is `inside` within `viewport` and the background elsewhere.
-	static ::testing::AssertionResult letterboxed(const QImage &frame, const QRect &viewport, QRgb inside);
 
 	std::unique_ptr<QWidget> window;
-	long displaysBefore = 0;
-
-private:
-	std::vector<obs_source_t *> scenes;
 };
 
 // A graphics thread that renders frame after frame with no pause.
