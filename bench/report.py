@@ -87,6 +87,18 @@ def goals(cases):
     width1000 = cpu("WidthChanged", 1000)
     line("filter cleared @1000 <= nothing changed + width changed @1000", cpu("FilterCleared", 1000),
          nothing1000 + width1000 if nothing1000 and width1000 else None, " ms")
+    # Limits in the user-interface thread's time at 1,000 scenes. FilterTyped
+    # types two keys there: a key is half of it.
+    for case, goal, limit in (("FirstBuild", "first build", 25), ("NothingChanged", "nothing changed", 0.3),
+                              ("SceneMoved", "a scene moved", 5), ("WidthChanged", "a width change", 5),
+                              ("FilterCleared", "filter cleared", 3)):
+        line(f"{goal} @1000 <= {limit:g} ms", cpu(case, 1000), limit, " ms")
+    typed = cpu("FilterTyped", 1000)
+    line("a key typed into the filter @1000 (FilterTyped / 2) <= 1.5 ms", typed / 2 if typed else None, 1.5, " ms")
+    line("FilterTyped @1000 (both keys) <= 1.5 ms", typed, 1.5, " ms")
+    first = cases.get("FirstBuild", {}).get(1000, {})
+    for counter, what in (("heap_kib_per_100_tiles", "heap"), ("rss_kib_per_100_tiles", "resident memory")):
+        line(f"{what} per 100 tiles, first build @1000 <= 300 KiB", first.get(counter), 300, " KiB")
     filtered = [b for case in ("FilterTyped", "FilterCleared") for b in cases.get(case, {}).values()
                 if "tiles_remade" in b]
     kept = sum(1 for b in filtered if b["tiles_remade"] == 0)

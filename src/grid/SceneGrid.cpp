@@ -28,6 +28,25 @@ QString uuidOf(obs_source_t *source)
 	return source ? QString::fromUtf8(obs_source_get_uuid(source)) : QString();
 }
 
+// Whether `text` is what QString::fromUtf8 makes of `utf8`, told without
+// making it for ASCII; false for any other byte, which is then converted.
+bool sameAscii(const QString &text, const char *utf8)
+{
+	const QLatin1StringView bytes(utf8);
+	if (bytes.size() != text.size() || text != bytes)
+		return false;
+	unsigned char any = 0;
+	for (const char byte : bytes)
+		any |= static_cast<unsigned char>(byte);
+	return any < 0x80;
+}
+
+// The text of `utf8`, the one already held when it is the same.
+QString textOf(const char *utf8, const QString *held)
+{
+	return held && utf8 && sameAscii(*held, utf8) ? *held : QString::fromUtf8(utf8);
+}
+
 } // namespace
 
 SceneGrid::SceneGrid(QWidget *parent) : QWidget(parent)
@@ -78,13 +97,19 @@ void SceneGrid::refresh()
 	const bool studioMode = obs_frontend_preview_program_mode_active();
 	OBSSourceAutoRelease previewScene = studioMode ? obs_frontend_get_current_preview_scene() : nullptr;
 
+	// A refresh that finds the scenes as they were shares the texts it holds
+	// rather than making them again.
 	std::vector<SceneRow> rows;
 	{
 		SceneList scenes;
+		const std::vector<SceneRow> &held = grid->scenes().scenes();
 		rows.reserve(scenes.size());
-		for (obs_source_t *scene : scenes)
-			rows.push_back({uuidOf(scene), QString::fromUtf8(obs_source_get_name(scene)),
+		for (obs_source_t *scene : scenes) {
+			const SceneRow *before = rows.size() < held.size() ? &held[rows.size()] : nullptr;
+			rows.push_back({textOf(obs_source_get_uuid(scene), before ? &before->uuid : nullptr),
+					textOf(obs_source_get_name(scene), before ? &before->name : nullptr),
 					scene == programScene, scene == previewScene});
+		}
 	}
 
 	const QString keyboardScene = grid->uuidAt(grid->currentIndex());
@@ -228,6 +253,8 @@ bool SceneGrid::openFilterByKey(QKeyEvent *event)
 // Typed text goes on after what the field already holds; Ctrl+F selects it all.
 void SceneGrid::openFilter(const QString &typed)
 {
+	// No drag while the filter is open: one under way ends.
+	grid->cancelDrag();
 	field->show();
 	field->setFocus(Qt::ShortcutFocusReason);
 	if (!typed.isEmpty()) {
@@ -251,7 +278,7 @@ void SceneGrid::closeFilter()
 		field->clear();
 		field->hide();
 	}
-	grid->shown().setFilterFixedString(QString());
+	grid->shown().setFilterText(QString());
 	updateFrame();
 	updateStatus();
 }
@@ -312,7 +339,7 @@ bool SceneGrid::handleFilterKey(QKeyEvent *event)
 void SceneGrid::applyFilter()
 {
 	const QString keyboardScene = grid->uuidAt(grid->currentIndex());
-	grid->shown().setFilterFixedString(filterOpen() ? field->text() : QString());
+	grid->shown().setFilterText(filterOpen() ? field->text() : QString());
 	placeKeyboard(keyboardScene);
 	updateFrame();
 	updateStatus();

@@ -28,10 +28,6 @@ bool withShortcutModifier(const QInputEvent *event)
 SceneGridView::SceneGridView(QWidget *parent)
 	: QListView(parent), pictures([this](const QString &uuid) { repaintScene(uuid); }), delegate(pictures)
 {
-	filter.setSourceModel(&model);
-	filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-	filter.setFilterRole(Qt::DisplayRole);
-
 	setViewMode(QListView::ListMode);
 	setFlow(QListView::LeftToRight);
 	setWrapping(true);
@@ -427,10 +423,21 @@ void SceneGridView::mouseMoveEvent(QMouseEvent *event)
 	event->accept();
 }
 
+void SceneGridView::cancelDrag()
+{
+	if (!dragging.active())
+		return;
+	dragging.reset();
+	cancelledDrag = true;
+	viewport()->update();
+}
+
 void SceneGridView::finishDrag()
 {
-	const int to = dragging.target();
+	// The scene's row now: the host may have changed its scenes during the drag.
 	const QString uuid = dragging.scene();
+	const QModelIndex now = shownIndex(uuid);
+	const int to = now.isValid() ? dragging.target(now.row()) : -1;
 	dragging.reset();
 	viewport()->update();
 	if (to >= 0 && onMove && canDrag && canDrag())

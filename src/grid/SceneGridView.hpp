@@ -1,12 +1,12 @@
 #pragma once
 
+#include "SceneFilter.hpp"
 #include "SceneModel.hpp"
 #include "TileDrag.hpp"
 #include "TileDelegate.hpp"
 #include "TilePictures.hpp"
 
 #include <QListView>
-#include <QSortFilterProxyModel>
 
 #include <functional>
 
@@ -20,7 +20,7 @@ public:
 	~SceneGridView() override;
 
 	SceneModel &scenes() { return model; }
-	QSortFilterProxyModel &shown() { return filter; }
+	SceneFilter &shown() { return filter; }
 	TileDelegate &tileDelegate() { return delegate; }
 	const TilePictures &tilePictures() const { return pictures; }
 
@@ -53,6 +53,8 @@ public:
 	int columns() const { return delegate.tileLayout().columns; }
 	// The drag under way, for the probes and for painting; inactive otherwise.
 	const TileDrag &drag() const { return dragging; }
+	// Ends the drag under way as Escape does: nothing moves, and its release is no click.
+	void cancelDrag();
 
 protected:
 	QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -85,7 +87,7 @@ private:
 	void pressSelected();
 
 	SceneModel model;
-	QSortFilterProxyModel filter;
+	SceneFilter filter{model};
 	TilePictures pictures;
 	TileDelegate delegate;
 	TileDrag dragging;

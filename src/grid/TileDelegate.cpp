@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cmath>
+
 TileDelegate::TileDelegate(const TilePictures &pictures, QObject *parent)
 	: QAbstractItemDelegate(parent), pictures(pictures)
 {
@@ -42,20 +45,118 @@ void TileDelegate::paintPicture(QPainter *painter, const QRect &place, const QMo
 		painter->fillRect(place, QColor::fromRgba(previewBackground));
 }
 
+namespace {
+
+// The rounded frame inside the tile's rectangle, in the mark's colour.
+void strokeFrame(QPainter *painter, const QRect &tile, const QColor &colour)
+{
+	painter->setRenderHint(QPainter::Antialiasing, true);
+	painter->setPen(QPen(colour, TileLayout::border));
+	painter->setBrush(Qt::NoBrush);
+	painter->drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), 4, 4);
+	painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+// Whether the painter draws on whole device pixels, moved but not scaled, turned or moved by a fraction.
+bool onWholePixels(const QPainter *painter)
+{
+	const QTransform &transform = painter->deviceTransform();
+	return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+	       transform.dy() == std::floor(transform.dy());
+}
+
+// The rows of an image drawn at once: Qt's raster engine hands an image taller
+// than a hundred rows or so to its worker threads, which costs the thread that
+// waits for them more than the drawing.
+constexpr int piecesRows = 64;
+
+// The rows of `band`, in pieces of at most piecesRows rows.
+void addBand(std::vector<QRect> &pieces, const QRect &band)
+{
+	for (int top = band.top(); top <= band.bottom(); top += piecesRows)
+		pieces.push_back(QRect(band.left(), top, band.width(), std::min(piecesRows, band.bottom() + 1 - top)));
+}
+
+// Whether every pixel of the image in `area` is clear.
+bool clearIn(const QImage &image, const QRect &area)
+{
+	for (int y = area.top(); y <= area.bottom(); y++) {
+		const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y)) + area.left();
+		QRgb any = 0;
+		for (int x = 0; x < area.width(); x++)
+			any |= line[x];
+		if (any != 0)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+// The pieces: the top and bottom rows with the rounded corners, then the
+// straight left and right sides between them, when the rest of the image is
+// clear; otherwise the whole image.
+TileDelegate::Frame TileDelegate::makeFrame(const QSize &size, const QColor &colour)
+{
+	QImage image(size, QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::transparent);
+	QPainter onImage(&image);
+	strokeFrame(&onImage, QRect(QPoint(0, 0), size), colour);
+	onImage.end();
+
+	const int corner = TileLayout::border + 5; // the corner's radius and the pen's outer half
+	const int edge = TileLayout::border + 1;
+	const QRect inside(edge, corner, size.width() - 2 * edge, size.height() - 2 * corner);
+	std::vector<QRect> bands;
+	if (inside.isEmpty() || !clearIn(image, inside)) {
+		addBand(bands, image.rect());
+	} else {
+		addBand(bands, QRect(0, 0, size.width(), corner));
+		addBand(bands, QRect(0, size.height() - corner, size.width(), corner));
+		addBand(bands, QRect(0, corner, edge, inside.height()));
+		addBand(bands, QRect(size.width() - edge, corner, edge, inside.height()));
+	}
+	Frame frame{size, colour.rgba(), {}};
+	for (const QRect &band : bands)
+		frame.pieces.push_back({band.topLeft(), image.copy(band)});
+	return frame;
+}
+
+// Stroking the antialiased rounded frame was most of a tile's painting; the
+// same frame is kept as an image for each size and colour and drawn again,
+// which gives the same pixels where the painter maps the tile to whole device
+// pixels. Anywhere else (a scaled painter, a screen of a fractional or higher
+// pixel ratio) the frame is stroked as it is.
+void TileDelegate::paintFrame(QPainter *painter, const QRect &tile, const QColor &colour) const
+{
+	const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+	if (!onWholePixels(painter) || ratio != 1.0 || tile.isEmpty()) {
+		strokeFrame(painter, tile, colour);
+		return;
+	}
+	const QRgb rgba = colour.rgba();
+	auto found = std::find_if(frames.begin(), frames.end(), [&](const Frame &frame) {
+		return frame.size == tile.size() && frame.colour == rgba;
+	});
+	if (found == frames.end()) {
+		// A new size lets the frames of the old one go.
+		frames.erase(std::remove_if(frames.begin(), frames.end(),
+					    [&](const Frame &frame) { return frame.size != tile.size(); }),
+			     frames.end());
+		frames.push_back(makeFrame(tile.size(), colour));
+		found = frames.end() - 1;
+	}
+	for (const Piece &piece : found->pieces)
+		painter->drawImage(tile.topLeft() + piece.at, piece.image);
+}
+
 void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
 	const QRect cell = option.rect;
 	const Mark mark =
 		markOf(index.data(SceneModel::ProgramRole).toBool(), index.data(SceneModel::PreviewRole).toBool());
 	painter->save();
-	painter->setRenderHint(QPainter::Antialiasing, true);
-
-	const QRectF frame = QRectF(layout.tile(cell)).adjusted(1, 1, -1, -1);
-	painter->setPen(QPen(mark.colour, TileLayout::border));
-	painter->setBrush(Qt::NoBrush);
-	painter->drawRoundedRect(frame, 4, 4);
-
-	painter->setRenderHint(QPainter::Antialiasing, false);
+	paintFrame(painter, layout.tile(cell), mark.colour);
 	paintPicture(painter, layout.picture(cell), index);
 
 	QFont bold = option.font;

@@ -3,7 +3,10 @@
 #include "TileLayout.hpp"
 
 #include <QAbstractItemDelegate>
+#include <QImage>
 #include <QPersistentModelIndex>
+
+#include <vector>
 
 class TilePictures;
 
@@ -36,6 +39,23 @@ public:
 
 private:
 	void paintPicture(QPainter *painter, const QRect &place, const QModelIndex &index) const;
+	void paintFrame(QPainter *painter, const QRect &tile, const QColor &colour) const;
+
+	// A frame as the painter strokes it on a clear image of the tile's size,
+	// for each colour: drawn again where the painter moves by whole pixels.
+	// Only its pieces are kept and drawn, each a band of a few rows, which
+	// hold every pixel of the image that is not clear.
+	struct Piece {
+		QPoint at; // in the tile
+		QImage image;
+	};
+	struct Frame {
+		QSize size;
+		QRgb colour;
+		std::vector<Piece> pieces;
+	};
+	static Frame makeFrame(const QSize &size, const QColor &colour);
+	mutable std::vector<Frame> frames;
 
 	const TilePictures &pictures;
 	TileLayout layout;

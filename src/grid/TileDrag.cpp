@@ -57,10 +57,10 @@ void TileDrag::reset()
 	scrollBy = 0;
 }
 
-int TileDrag::target() const
+int TileDrag::target(int now) const
 {
-	if (!dragging || row < 0 || current.slot < 0)
+	if (!dragging || now < 0 || current.slot < 0)
 		return -1;
-	const int to = current.slot > row ? current.slot - 1 : current.slot;
-	return to == row ? -1 : to;
+	const int to = current.slot > now ? current.slot - 1 : current.slot;
+	return to == now ? -1 : to;
 }

@@ -40,8 +40,9 @@ public:
 	int from() const { return row; }
 	const Drop &drop() const { return current; }
 	const QPoint &pointer() const { return lastPos; }
-	// The scene's place in the order after the drop, or -1 for no move.
-	int target() const;
+	// The scene's place in the order after the drop, or -1 for no move, for the
+	// scene now at `row`: the order may have changed since the press.
+	int target(int row) const;
 
 	static constexpr int edge = 24; // the band of the edge where the view scrolls
 

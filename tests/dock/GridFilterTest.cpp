@@ -362,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, FilterClosing,
 // The keyboard left the field for the grid while the filter stays open: a
 // right-click on a tile (the grid takes the keyboard on any button's press,
 // and the panel's menu opens and is dismissed) or a click on the grid's empty
-// space. Escape there closes the filter too, and every tile comes back.
+// space. Escape there closes the filter too, and every tile comes back; the
+// keyboard stays on the tile it was on.
 struct KeyboardToGrid {
 	const char *name;
 	bool rightClickOnATile;
@@ -394,12 +395,16 @@ TEST_P(FilterEscapeFromGrid, EscapeClosesTheFilterWhereverTheKeyboardIsInTheGrid
 	ASSERT_FALSE(field->hasFocus()) << "the keyboard stayed in the field";
 	ASSERT_TRUE(probe.grid->hasFocus());
 	ASSERT_TRUE(filterOpen());
+	const std::string keyboardWasOn = keyboardScene();
+	ASSERT_NE(keyboardWasOn, "<none>");
 
 	ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
 	EXPECT_FALSE(filterOpen());
 	EXPECT_TRUE(field->text().isEmpty());
 	EXPECT_EQ(shownScenes(), startNames);
 	EXPECT_EQ(status(), "<hidden>");
+	// The tiles come back around the keyboard's: it stays where it was.
+	EXPECT_EQ(keyboardScene(), keyboardWasOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FilterEscapeFromGrid,

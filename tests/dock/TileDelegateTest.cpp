@@ -1,7 +1,7 @@
 // A tile as the grid paints it and as a mouse meets it: a view that may not
 // draw holds no scene, the name elided in the middle for its width, its
-// ampersands drawn as they are, the marks' colours, and a left click on a tile
-// reporting its scene once.
+// ampersands drawn as they are, the marks' colours on the rounded frame and
+// the state line, and a left click on a tile reporting its scene once.
 #include "LoneDockTest.hpp"
 
 #include "common/TileGeometry.hpp"
@@ -65,6 +65,32 @@ bool hasInk(const QImage &image)
 			if (image.pixel(x, y) != image.pixel(0, 0))
 				return true;
 	return false;
+}
+
+// The band of a tile's frame as QPainter strokes it: the tile's rounded
+// frame, antialiased, on the tile's background, and whether the painted tile
+// has exactly those pixels in the band between its edge and its rows, the
+// rounded corners included.
+bool paintsFrameAsStroked(const QListView *grid, const GridTile &tile, QRgb background, QRgb colour)
+{
+	QImage reference(tile.tile.size(), QImage::Format_ARGB32);
+	reference.fill(background);
+	QPainter painter(&reference);
+	painter.setRenderHint(QPainter::Antialiasing, true);
+	painter.setPen(QPen(QColor::fromRgba(colour), TileGeometry::border));
+	painter.drawRoundedRect(QRectF(reference.rect()).adjusted(1, 1, -1, -1), 4, 4);
+	painter.end();
+	const QImage shot = painted(grid, tile.tile);
+	if (shot.size() != reference.size())
+		return false;
+	const QRect inside = reference.rect().adjusted(
+		TileGeometry::border + TileGeometry::margin, TileGeometry::border + TileGeometry::margin,
+		-(TileGeometry::border + TileGeometry::margin), -(TileGeometry::border + TileGeometry::margin));
+	for (int y = 0; y < reference.height(); ++y)
+		for (int x = 0; x < reference.width(); ++x)
+			if (!inside.contains(x, y) && shot.pixel(x, y) != reference.pixel(x, y))
+				return false;
+	return true;
 }
 
 // The tile's own background: the margin left of its rows.
@@ -259,6 +285,9 @@ TEST_F(Tiles, EachMarkShowsInItsColourOnTheFrameAndTheStateLine)
 		const GridTile tile = probe.tile(QString::fromLatin1(c.scene));
 		ASSERT_TRUE(tile.valid());
 		EXPECT_EQ(support::frameColour(probe.grid, tile), c.colour);
+		EXPECT_TRUE(paintsFrameAsStroked(probe.grid, tile, tileBackground(probe.grid, tile, lineHeight()),
+						 c.colour))
+			<< "the frame is not the rounded frame QPainter strokes, pixel for pixel";
 		const QRect row = stateRow(tile, lineHeight());
 		const QImage reference = drawnText(row.size(), tileBackground(probe.grid, tile, lineHeight()), bold,
 						   QColor::fromRgba(c.colour), QString::fromLatin1(c.text));

@@ -251,7 +251,13 @@ void Host::buildWindow()
 	hooks.move = [this](int from, int to) { moveScene(from, to); };
 	// The order is the list's, as in the real host, whose frontend API and saved
 	// collection read the list's items; program and preview stay as they are.
-	hooks.rowsRearranged = [this](const std::vector<std::string> &uuids) { d->roster.reorder(uuids); };
+	// Rows that are not one per scene (a row of no scene, rows added one by
+	// one) leave the order as it is: counted first, so that each row of a
+	// burst costs no list of every row's UUID.
+	hooks.rowsRearranged = [this]() {
+		if (d->window && d->window->rowCount() == d->roster.size())
+			d->roster.reorder(d->window->rowUuids());
+	};
 	hooks.scenesReordered = [this]() { d->accounting.countMultiviewRefresh(); };
 	d->window = std::make_unique<frontend::HostWindow>(std::move(hooks));
 	if (d->options.liveViews)

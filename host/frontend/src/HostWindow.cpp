@@ -170,7 +170,7 @@ void HostWindow::connectList()
 	// still reaches the host's order.
 	auto rearranged = [this]() {
 		if (!hostChange && hooks.rowsRearranged)
-			hooks.rowsRearranged(rowUuids());
+			hooks.rowsRearranged();
 	};
 	QAbstractItemModel *model = sceneList->model();
 	QObject::connect(model, &QAbstractItemModel::rowsInserted, sceneList, rearranged);
@@ -242,9 +242,15 @@ QListWidgetItem *HostWindow::item(const std::string &uuid) const
 	return nullptr;
 }
 
+int HostWindow::rowCount() const
+{
+	return sceneList ? sceneList->count() : 0;
+}
+
 std::vector<std::string> HostWindow::rowUuids() const
 {
 	std::vector<std::string> uuids;
+	uuids.reserve(static_cast<size_t>(rowCount()));
 	for (int row = 0; sceneList && row < sceneList->count(); ++row)
 		uuids.push_back(uuidOf(sceneList->item(row)));
 	return uuids;

@@ -28,9 +28,9 @@ struct HostWindowHooks {
 	std::function<void(const std::string &uuid)> duplicate;
 	std::function<void(const std::string &uuid)> remove;
 	std::function<void(int from, int to)> move;
-	// The list's rows were rearranged from outside the host, its signals
-	// blocked or not: the rows' scene UUIDs, in row order.
-	std::function<void(const std::vector<std::string> &uuids)> rowsRearranged;
+	// The list's rows were inserted, moved or rearranged from outside the
+	// host, its signals blocked or not; rowCount() and rowUuids() tell them.
+	std::function<void()> rowsRearranged;
 	std::function<void()> scenesReordered; // the list's scenesReordered()
 };
 
@@ -59,6 +59,10 @@ public:
 	void setCurrent(const std::string &uuid); // empty: no current row
 	void clearRows();
 
+	int rowCount() const;
+	// The rows' scene UUIDs, in row order; empty for a row of no scene.
+	std::vector<std::string> rowUuids() const;
+
 private:
 	void build();
 	void buildViewModeMenu();
@@ -70,7 +74,6 @@ private:
 	};
 	void runContextEntry(QAction *chosen, const ContextEntries &entries, const std::string &uuid, int row);
 	QListWidgetItem *item(const std::string &uuid) const;
-	std::vector<std::string> rowUuids() const;
 
 	HostWindowHooks hooks;
 	QPointer<QMainWindow> mainWindow;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace standin::frontend {
 
@@ -78,13 +79,21 @@ bool SceneRoster::reorder(const std::vector<std::string> &uuids)
 {
 	if (uuids.size() != list.size())
 		return false;
+	// Each scene by its UUID, taken out once it is placed, so that a UUID named twice is refused.
+	std::unordered_map<std::string, obs_source_t *> unplaced;
+	unplaced.reserve(list.size());
+	for (obs_source_t *scene : list) {
+		if (const char *uuid = obs_source_get_uuid(scene))
+			unplaced.emplace(uuid, scene);
+	}
 	std::vector<obs_source_t *> ordered;
 	ordered.reserve(list.size());
 	for (const std::string &uuid : uuids) {
-		obs_source_t *scene = byUuid(uuid);
-		if (!scene || std::find(ordered.begin(), ordered.end(), scene) != ordered.end())
+		const auto found = unplaced.find(uuid);
+		if (found == unplaced.end())
 			return false;
-		ordered.push_back(scene);
+		ordered.push_back(found->second);
+		unplaced.erase(found);
 	}
 	list.swap(ordered);
 	return true;
