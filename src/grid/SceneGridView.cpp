@@ -357,6 +357,17 @@ bool SceneGridView::hitsTile(const QPoint &pos, QModelIndex &index) const
 
 void SceneGridView::mousePressEvent(QMouseEvent *event)
 {
+	// Another button pressed during a drag cancels it, as Escape does; the
+	// left button's release then ends it without a click.
+	if (dragging.active()) {
+		cancelDrag();
+		event->accept();
+		return;
+	}
+	if (cancelledDrag && (event->buttons() & Qt::LeftButton)) {
+		event->accept();
+		return;
+	}
 	dragging.reset();
 	cancelledDrag = false;
 	showFocusFrame(false);
@@ -451,14 +462,16 @@ void SceneGridView::mouseReleaseEvent(QMouseEvent *event)
 		event->accept();
 		return;
 	}
-	// A drag cancelled with Escape ends with its release: no click.
-	const bool cancelled = cancelledDrag;
-	dragging.reset();
-	cancelledDrag = false;
-	if (cancelled) {
+	// A cancelled drag ends with the left button's release: no click.
+	if (cancelledDrag) {
+		if (event->button() == Qt::LeftButton) {
+			dragging.reset();
+			cancelledDrag = false;
+		}
 		event->accept();
 		return;
 	}
+	dragging.reset();
 	QModelIndex index;
 	if (!hitsTile(event->position().toPoint(), index)) {
 		event->accept();

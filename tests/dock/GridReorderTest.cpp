@@ -6,6 +6,7 @@
 // scene would go; Escape, a short move, the filter and the host's own changes
 // during a drag move nothing that the user did not drop.
 #include "DockHostTest.hpp"
+#include "PopupWatcher.hpp"
 
 #include <standin/ObsStandin.hpp>
 
@@ -554,6 +555,35 @@ TEST_P(GridReorderMarks, EscapeCancelsTheDrag)
 	EXPECT_FALSE(probe.filterField->isVisible()) << "Escape in the grid opened nothing";
 
 	// The next press and release is a click again.
+	ASSERT_NO_FATAL_FAILURE(clickTile(tileOf("Guest")));
+	EXPECT_EQ(nameOf(studio ? host().previewScene() : host().programScene()), "Guest");
+}
+
+// Another button pressed during a drag cancels it, as Escape does: the panel's
+// menu the right button opens is dismissed, and the left release moves nothing
+// and switches nothing.
+TEST_P(GridReorderMarks, AnotherButtonCancelsTheDrag)
+{
+	const bool studio = GetParam();
+	ASSERT_NO_FATAL_FAILURE(setMarks(studio));
+	const Before was = snapshot();
+
+	const GridTile camera = tileOf("Camera");
+	pressOn(camera.centre());
+	ASSERT_NO_FATAL_FAILURE(moveTo(after(tileOf("Outro"))));
+	ASSERT_EQ(markers(), std::vector<QRect>{gapAfter(tileOf("Outro"))});
+	{
+		PopupWatcher watcher([](QMenu *menu) { PopupWatcher::dismiss(menu); });
+		QTest::mousePress(probe.viewport(), Qt::RightButton, Qt::NoModifier, pointer);
+		QTest::mouseRelease(probe.viewport(), Qt::RightButton, Qt::NoModifier, pointer);
+		processEvents();
+	}
+	EXPECT_TRUE(markers().empty()) << "the other button ended the drag";
+	ASSERT_NO_FATAL_FAILURE(moveTo(camera.centre()));
+	ASSERT_NO_FATAL_FAILURE(release());
+
+	expectNothingMoved(was, sevenScenes);
+	expectMarksKept(was);
 	ASSERT_NO_FATAL_FAILURE(clickTile(tileOf("Guest")));
 	EXPECT_EQ(nameOf(studio ? host().previewScene() : host().programScene()), "Guest");
 }
