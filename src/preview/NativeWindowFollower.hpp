@@ -6,11 +6,13 @@
 
 class QWidget;
 
-// Qt places a native child window when its own widget moves, but not when a
-// plain (alien) widget above it moves: a preview in a grid that scrolls, or in
-// a panel that the host moves, would stay where it was and draw over its
-// neighbours. A follower watches the plain widgets between a native widget and
-// its native parent and puts the window back whenever one of them moves.
+// Qt places a native child window when its own widget moves or resizes, but
+// not when a plain (alien) widget above it moves: the single preview in the
+// host's Scenes panel, docked at the bottom of the main window (or at its
+// right), moves with the dock when the window grows or its status bar shows
+// while keeping its size, and its window would stay where it was and draw over
+// its neighbours. A follower watches the plain widgets between a native widget
+// and its native parent and puts the window back whenever one of them moves.
 class NativeWindowFollower : public QObject {
 public:
 	// Makes sure the native chain that `widget` belongs to is followed: its
