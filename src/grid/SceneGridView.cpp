@@ -509,7 +509,9 @@ void SceneGridView::wheelEvent(QWheelEvent *event)
 
 void SceneGridView::paintEvent(QPaintEvent *event)
 {
+	delegate.setRepaintedRegion(event->region());
 	QListView::paintEvent(event);
+	delegate.setRepaintedRegion(QRegion());
 	if (!dragging.active() || !dragging.drop().marker.isValid())
 		return;
 	QPainter painter(viewport());

@@ -153,11 +153,16 @@ void TileDelegate::paintFrame(QPainter *painter, const QRect &tile, const QColor
 void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
 	const QRect cell = option.rect;
+	const QRect picture = layout.picture(cell);
+	if (!repainted.isEmpty() && picture.contains(repainted.intersected(cell).boundingRect())) {
+		paintPicture(painter, picture, index);
+		return;
+	}
 	const Mark mark =
 		markOf(index.data(SceneModel::ProgramRole).toBool(), index.data(SceneModel::PreviewRole).toBool());
 	painter->save();
 	paintFrame(painter, layout.tile(cell), mark.colour);
-	paintPicture(painter, layout.picture(cell), index);
+	paintPicture(painter, picture, index);
 
 	QFont bold = option.font;
 	bold.setBold(true);

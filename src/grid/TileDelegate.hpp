@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 #include <QImage>
 #include <QPersistentModelIndex>
+#include <QRegion>
 
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
 	// Whether the view's keyboard tile shows its frame: after the keyboard
 	// reached the grid or moved in it, not after a click.
 	void setFocusFrameShown(bool shown) { focusFrameShown = shown; }
+	// The region the view repaints now, in its viewport: a tile whose part of it
+	// lies inside its picture (a new picture arrived) paints only the picture.
+	void setRepaintedRegion(const QRegion &region) { repainted = region; }
 
 	void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 	QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -61,4 +65,5 @@ private:
 	TileLayout layout;
 	QPersistentModelIndex framed;
 	bool focusFrameShown = false;
+	QRegion repainted;
 };
