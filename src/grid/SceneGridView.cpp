@@ -407,11 +407,20 @@ TileDrag::Drop SceneGridView::dropAt(const QPoint &pos) const
 		}
 	}
 	const QRect cell = visualRect(filter.index(best, 0));
+	const QRect tile = layout.tile(cell);
+	// In one column the scene goes above or below the tile under the pointer,
+	// and the marker lies across the gap; otherwise to its left or right.
+	if (layout.columns == 1) {
+		const bool before = pos.y() < cell.center().y();
+		drop.slot = before ? best : best + 1;
+		const int y = before ? cell.top() : cell.bottom() + 1;
+		drop.marker = QRect(tile.left(), y - 2, tile.width(), 4);
+		return drop;
+	}
 	const bool before = isRightToLeft() ? pos.x() > cell.center().x() : pos.x() < cell.center().x();
 	drop.slot = before ? best : best + 1;
 	const bool leftEdge = before != isRightToLeft();
 	const int x = leftEdge ? cell.left() : cell.right() + 1;
-	const QRect tile = layout.tile(cell);
 	drop.marker = QRect(x - 2, tile.top(), 4, tile.height());
 	return drop;
 }

@@ -611,6 +611,42 @@ TEST_F(GridReorder, MarkerFollowsThePointerFromGapToGap)
 	EXPECT_EQ(hostOrder(), (Names{"Guest", "Intro", "Camera", "Slides", "Break", "Outro", "Credits"}));
 }
 
+// In one column, the Scenes panel's default width, a tile dragged straight up or
+// down goes above or below the tile under the pointer, by its upper or lower
+// half, and the marker lies across the gap.
+TEST_F(GridReorder, InOneColumnATileGoesAboveOrBelowTheTileUnderThePointer)
+{
+	host().mainWindow()->resizeDocks({host().scenesDock()}, {200}, Qt::Horizontal);
+	processEvents();
+	ASSERT_EQ(probe.tiles()[1].cell.left(), probe.tiles()[0].cell.left()) << "one column";
+	const auto acrossBar = [this] {
+		const QImage shot = probe.viewport()->grab().toImage();
+		const QRgb highlight = probe.grid->palette().color(QPalette::Highlight).rgb();
+		int longest = 0;
+		for (int y = 0; y < shot.height(); ++y) {
+			int run = 0;
+			for (int x = 0; x < shot.width(); ++x) {
+				run = (shot.pixel(x, y) | 0xff000000u) == highlight ? run + 1 : 0;
+				longest = std::max(longest, run);
+			}
+		}
+		return longest >= probe.tiles().front().tile.width() / 2;
+	};
+
+	const GridTile intro = tileOf("Intro");
+	pressOn(tileOf("Camera").centre());
+	ASSERT_NO_FATAL_FAILURE(moveTo(QPoint(intro.centre().x(), intro.tile.top() + intro.tile.height() / 4)));
+	EXPECT_TRUE(acrossBar()) << "a marker across the gap above Intro";
+	ASSERT_NO_FATAL_FAILURE(release());
+	EXPECT_EQ(hostOrder(), (Names{"Camera", "Intro", "Slides", "Guest", "Break", "Outro", "Credits"}));
+
+	const GridTile slides = tileOf("Slides");
+	pressOn(tileOf("Camera").centre());
+	ASSERT_NO_FATAL_FAILURE(moveTo(QPoint(slides.centre().x(), slides.tile.bottom() - slides.tile.height() / 4)));
+	ASSERT_NO_FATAL_FAILURE(release());
+	EXPECT_EQ(hostOrder(), (Names{"Intro", "Slides", "Camera", "Guest", "Break", "Outro", "Credits"}));
+}
+
 /* ---- The filter: no drag while it is open --------------------------------------- */
 
 TEST_F(GridReorder, NoDragWhileTheFilterIsOpen)

@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, UncleanExit, host_arguments, prepare, run_reporting  # noqa: E402
+from obs_session import (COLLECTION, ObsConfig, UncleanExit, host_arguments, prepare,  # noqa: E402
+                         private_runtime_folders, run_reporting)
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, ObsUnderTest,  # noqa: E402
                            RealObsTest, wait_until)
 from wayland_test import WaylandTest  # noqa: E402
@@ -313,6 +314,8 @@ def main():
     ready = prepare(args)
     if ready is not None:
         return ready
+    # Other real-host runs may go on at the same time in the same root.
+    private_runtime_folders(args.root)
     test = (WaylandExit if args.wayland else X11Exit)(args)
     status = run_reporting(test)
     if status == 77:

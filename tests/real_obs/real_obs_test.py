@@ -9,6 +9,7 @@ Exit status 0 when every check passes, 1 when one fails, 77 (with one line
 unstable suite cannot be reached."""
 
 import contextlib
+import math
 import os
 import re
 import subprocess
@@ -98,6 +99,23 @@ class Desktop:
         self.xdotool("mousedown", button)
         time.sleep(0.1)
         self.xdotool("mouseup", button)
+
+    def drag(self, start, end, held=None):
+        """Presses the left button at `start`, moves to `end` along
+        drag_path, calls `held()` with the button still down, and lets go, as
+        a hand drags."""
+        self.xdotool("mousemove", *start)
+        time.sleep(0.3)
+        self.xdotool("mousedown", 1)
+        try:
+            time.sleep(0.2)
+            for point in drag_path(start, end):
+                self.xdotool("mousemove", *point)
+                time.sleep(0.05)
+            if held:
+                held()
+        finally:
+            self.xdotool("mouseup", 1)
 
     def keys(self, *keys):
         for key in keys:
@@ -287,6 +305,131 @@ def sample(picture, x, y, radius=3):
         for py in range(max(0, y - radius), min(picture.height, y + radius + 1))
     ]
     return tuple(sorted(p[i] for p in pixels)[len(pixels) // 2] for i in range(3))
+
+
+def scene_names(tiles, colours):
+    """The scene of each tile (x, y, w, h, colour), by its colour among
+    `colours` ({name: colour}); "?" and the colour for one of none."""
+    return [next((n for n, c in colours.items() if near(t[4], c)), "?%s" % (t[4],)) for t in tiles]
+
+
+def picture_edges(picture, tile):
+    """The first and the last column of a tile's picture (x, y, w, h, colour)
+    at its mid height, to the pixel: pictures are found to within the scan's
+    step."""
+    x, y, w, h, colour = tile
+    middle = y + h // 2
+    left, right = x, x + w - 1
+    while left > 0 and near(picture.pixel(left - 1, middle), colour, 12):
+        left -= 1
+    while left < right and not near(picture.pixel(left, middle), colour, 12):
+        left += 1
+    while right + 1 < picture.width and near(picture.pixel(right + 1, middle), colour, 12):
+        right += 1
+    while right > left and not near(picture.pixel(right, middle), colour, 12):
+        right -= 1
+    return left, right
+
+
+# From a cell's edge to its tile's picture: the gap, the frame and the margin
+# (src/common/TileGeometry.hpp, pictureInset).
+PICTURE_INSET = 2 + 2 + 5
+
+
+def drop_marker_points(picture, tile, before, across=False):
+    """Where the drop marker shows for a tile dropped before (or after) the
+    tile `tile` in its row: the 4 px bar stands on the cell's edge, in the gap
+    between the two tiles; two of its columns inside the view, at three
+    heights of the picture. In one column (`across`) the bar lies across the
+    gap above (or below) the tile: two of its rows, at three places along."""
+    left, right = picture_edges(picture, tile)
+    if across:
+        x, y, w, h, colour = tile
+        top, bottom = y, y + h - 1
+        while top > 0 and near(picture.pixel(left + 2, top - 1), colour, 12):
+            top -= 1
+        while bottom + 1 < picture.height and near(picture.pixel(left + 2, bottom + 1), colour, 12):
+            bottom += 1
+        # The cell's top edge is the picture's inset above it; the bar is drawn from
+        # two rows above that edge to one below, and the view clips what is above it.
+        rows = (top - PICTURE_INSET, top - PICTURE_INSET + 1) if before else None
+        if rows is None:
+            raise ValueError("a drop below a tile in one column is not measured")
+        return [(left + (right - left) * i // 4, row) for row in rows for i in (1, 2, 3)]
+    columns = (left - PICTURE_INSET, left - PICTURE_INSET + 1) if before else (right + PICTURE_INSET - 1,
+                                                                               right + PICTURE_INSET)
+    y, h = tile[1], tile[3]
+    return [(x, y + h * i // 4) for x in columns for i in (1, 2, 3)]
+
+
+def marker_shown(now, before):
+    """Whether most of the drop marker's pixels (`now`) differ from what they
+    showed before the drag."""
+    changed = sum(not near(a, b, 30) for a, b in zip(now, before))
+    return changed * 3 >= len(now) * 2
+
+
+def drop_point(tile, before):
+    """A point of a tile's picture left of its middle, where a drop goes
+    before it, or right of it, where a drop goes after it."""
+    x, y, w, h = tile[:4]
+    return (x + w // 4 if before else x + w * 3 // 4, y + h // 2)
+
+
+def drag_path(start, end, steps=8):
+    """The points a hand passes through from a press at `start` to `end`:
+    small moves first, each longer, that cross the platform's drag distance
+    (10 px by default) on the way, then even steps."""
+    (x0, y0), (x1, y1) = start, end
+    length = math.hypot(x1 - x0, y1 - y0)
+    along = [d for d in (2, 5, 9, 14, 20) if d < length]
+    along += [length * i / steps for i in range(1, steps + 1) if length * i / steps > 20]
+    return [(round(x0 + (x1 - x0) * d / length), round(y0 + (y1 - y0) * d / length)) for d in along]
+
+
+def dropped(order, scene, target, before=True):
+    """`order` once `scene` is dropped before (or after) `target`."""
+    rest = [n for n in order if n != scene]
+    at = rest.index(target) + (0 if before else 1)
+    return rest[:at] + [scene] + rest[at:]
+
+
+def check_drop(check, want, host_order, grid_order, on_air, before, multiview_order=None):
+    """What a drop that gives the order `want` must do, each read from
+    outside the module and waited for: the host's list takes the order
+    (`host_order()`), the grid's tiles in view show it, from the first
+    (`grid_order()`, the scenes by their colours), program and preview stay
+    as they were (`on_air()`, `before`), and the host's Multiview, when open,
+    follows (`multiview_order()`)."""
+    check(wait_until(lambda: host_order() == want, timeout=5), "the dropped tile's scene goes to its place in the "
+          "host's list", "host order %s, want %s" % (host_order(), want))
+    seen = []
+
+    def grid_follows():
+        seen[:] = grid_order()
+        return len(seen) >= 2 and seen == want[: len(seen)]
+
+    check(wait_until(grid_follows, timeout=5), "the grid shows its tiles in the new order",
+          "seen %s, want %s" % (seen, want))
+    check(on_air() == before, "the drop changes neither program nor preview",
+          "program and preview %s, before %s" % (on_air(), before))
+    if multiview_order:
+        check(wait_until(lambda: multiview_order() == want, timeout=5), "the host's Multiview follows the new order",
+              "shows %s, want %s" % (multiview_order(), want))
+
+
+def multiview_scenes(picture, colours):
+    """The scenes of the host's Multiview in its order, read from a picture
+    of the projector's window by their colours ({name: colour}): in the
+    host's default layout, preview and program fill the top half, and the
+    scenes' cells the two rows of four below; empty cells are black."""
+    w, h = picture.width, picture.height
+    names = []
+    for i in range(8):
+        colour = sample(picture, (i % 4) * w // 4 + w // 8, h // 2 + (i // 4) * h // 4 + h // 8)
+        if lit(colour):
+            names.append(next((n for n, c in colours.items() if near(colour, c)), "?%s" % (colour,)))
+    return names
 
 
 class ObsUnderTest:
@@ -532,6 +675,7 @@ class RealObsTest:
         self.fixed_box_position = None
         self.two_entry_submenu = None
         self.dock_right = None
+        self.dragged_order = None  # the host's order after the main run's drop
         self.started = []
         # Leak counts of the runs that ended cleanly, with the module and without.
         self.clean_leaks = {"alone": [], "module": []}
@@ -862,9 +1006,12 @@ class RealObsTest:
         # 6. F2 renames while the panel is shown.
         self.check_f2(obs, panel)
 
-        # 7. Mode and fixed scene in the saved collection.
+        # Drag to reorder; a later start must keep the order.
+        self.dragged_order = self.check_drag_reorder(obs, panel)
+
+        # 7. Mode and fixed scene in the saved collection; the box lists the scenes in host order.
         self.choose_mode(obs, panel, MODE_FIXED)
-        self.choose_fixed_scene(obs, panel, 3)
+        self.choose_fixed_scene(obs, panel, obs.host_order().index(SCENES[3][0]))
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
         obs.ws.call("SetCurrentProgramScene", sceneName=SCENES[0][0])
         self.wait_program_shown(obs, SCENES[0])
@@ -915,8 +1062,7 @@ class RealObsTest:
         picture = self.desktop.shot(shot_name)
         tiles = panel.tiles(picture)
         order = obs.host_order()
-        colours = dict(SCENES + [EXTRA_SCENE])
-        seen = [next((n for n, c in colours.items() if near(t[4], c)), "?%s" % (t[4],)) for t in tiles]
+        seen = scene_names(tiles, dict(SCENES + [EXTRA_SCENE]))
         visible = order[: len(seen)]
         self.check(seen == visible and len(seen) >= 2,
                    "%s: the tiles in view show the scenes' colours in host order" % shot_name,
@@ -1105,6 +1251,166 @@ class RealObsTest:
         self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)),
                    "the live-preview entry brings the panel back")
 
+    # --- drag to reorder ---------------------------------------------------------
+
+    def multiview_window(self):
+        """The host's Multiview projector window, as (id, name, width,
+        height, x, y), or None."""
+        d = self.desktop
+        return next((w for w in d.windows() if "Multiview" in w[1] and d.viewable(w[0])), None)
+
+    def open_multiview(self):
+        """View > Open Multiview > New window, by keys; returns the
+        projector's window once shown, or None."""
+        d = self.desktop
+        closed = d.top_levels()
+        for attempt in range(3):
+            d.click(*self.menu_position(self.view_menu_position))
+            menu = d.new_popup(closed)
+            if menu:
+                break
+            time.sleep(1)
+        else:
+            return None
+        # Open Multiview is the entry before the last; its submenu lists each screen, then a new window.
+        before = d.top_levels()
+        d.menu_keys(menu, "Up", "Up", "Right")
+        submenu = d.new_popup(before)
+        if not submenu:
+            d.close_popups(closed)
+            return None
+        d.menu_keys(submenu, "Down", "Return")
+        window = wait_until(self.multiview_window, timeout=10)
+        if not window:
+            return None
+        # Right of the main window, which a click raises over it.
+        main = d.main_window()
+        x = main[4] + main[2]
+        width = d.shot().width - x
+        d.xdotool("windowmove", "--sync", window[0], x, 0)
+        d.xdotool("windowsize", "--sync", window[0], width, width * 9 // 16)
+        return wait_until(lambda: (lambda w: w if w and w[4] >= x else None)(self.multiview_window()), timeout=5)
+
+    def close_multiview(self, window):
+        """Escape in the projector's window, as a user closes it."""
+        d = self.desktop
+        d.xdotool("windowactivate", "--sync", window[0])
+        d.keys("Escape")
+        self.check(wait_until(lambda: self.multiview_window() is None, timeout=5), "Escape closes the Multiview")
+
+    def multiview_order(self, window):
+        """The scenes of the Multiview's cells in their order, read from the screen."""
+        _, _, w, h, x, y = window
+        return multiview_scenes(self.desktop.shot().crop(x, y, w, h), dict(SCENES))
+
+    def drag_tile(self, source, target, picture, before=True, held=None):
+        """Drags the tile `source` from the middle of its picture onto the
+        picture of `target`, on the side where it goes before (or after) it,
+        as a hand drags; `picture` is the screen before. Returns whether the
+        drop marker showed in the gap on that side of `target` while the
+        button was down; `held` is called then."""
+        d = self.desktop
+        points = drop_marker_points(picture, target, before)
+        baseline = [picture.pixel(x, y) for x, y in points]
+        seen = []
+
+        def hold():
+            seen.append(bool(wait_until(lambda: marker_shown(d.pixels(points), baseline), timeout=3)))
+            if held:
+                held(lambda: marker_shown(d.pixels(points), baseline))
+
+        d.drag((source[0] + source[2] // 2, source[1] + source[3] // 2), drop_point(target, before), hold)
+        return seen[0]
+
+    def grid_order(self, panel):
+        """The scenes of the tiles in view, read from their colours."""
+        return scene_names(panel.tiles(self.desktop.shot()), dict(SCENES))
+
+    def check_drag_reorder(self, obs, panel):
+        """Studio mode, the host's Multiview open: a tile of the second row
+        dragged to the place before the preview's tile, in the first. The
+        host's list, the grid and the Multiview take the new order; program
+        and preview stay. Then a drag cancelled with Escape. Returns the new
+        order, which a later start must keep, or None."""
+        d = self.desktop
+        obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        program, preview = SCENES[0][0], SCENES[1][0]
+        obs.ws.call("SetCurrentProgramScene", sceneName=program)
+        obs.ws.call("SetCurrentPreviewScene", sceneName=preview)
+        wait_until(lambda: panel.tile_mark(program) == "program" and panel.tile_mark(preview) == "preview")
+        order = obs.host_order()
+        multiview = self.open_multiview()
+        self.check(multiview is not None, "View > Open Multiview > New window opens the host's Multiview")
+        try:
+            if multiview:
+                shown = wait_until(lambda: self.multiview_order(multiview) == order)
+                d.shot("multiview-before-drag")
+                self.check(shown, "the Multiview shows the scenes in host order",
+                           "shows %s, host order %s" % (self.multiview_order(multiview), order))
+            picture = d.shot()
+            tiles = panel.tiles(picture)
+            moved = SCENES[3][0]
+            if scene_names(tiles, dict(SCENES)) != order:
+                self.check(False, "before the drag every tile is in view, in host order",
+                           "seen %s, host order %s" % (scene_names(tiles, dict(SCENES)), order))
+                return None
+            want = dropped(order, moved, preview)
+            marker = self.drag_tile(tiles[order.index(moved)], tiles[order.index(preview)], picture)
+            self.check(marker, "a tile dragged past the drag distance shows the drop marker in the gap where it goes")
+            check_drop(self.check, want, obs.host_order, lambda: self.grid_order(panel),
+                       lambda: (obs.program(), obs.preview()), (program, preview),
+                       multiview and (lambda: self.multiview_order(multiview)))
+            d.shot("dragged")
+            # The marks go with their scenes.
+            self.check_grid(obs, panel, studio=True, shot_name="dragged")
+            self.check_drag_cancelled(obs, panel)
+            return want
+        finally:
+            if multiview:
+                self.close_multiview(multiview)
+
+    def check_drag_cancelled(self, obs, panel):
+        """The last tile dragged before the first, and Escape pressed with
+        the button still down: the marker goes, and the release neither
+        moves a scene nor switches one."""
+        d = self.desktop
+        order = obs.host_order()
+        program, preview = obs.program(), obs.preview()
+        picture = d.shot()
+        tiles = panel.tiles(picture)
+        if len(tiles) < 2:
+            self.check(False, "before the cancelled drag the tiles are in view", "%d tiles" % len(tiles))
+            return
+        gone = []
+
+        def escape(marker):
+            d.xdotool("keydown", "Escape")
+            d.xdotool("keyup", "Escape")
+            gone.append(bool(wait_until(lambda: not marker(), timeout=3)))
+
+        marker = self.drag_tile(tiles[-1], tiles[0], picture, held=escape)
+        self.check(marker and gone[0], "Escape during a drag takes the drop marker away",
+                   "marker %s, then gone %s" % (marker, gone[0]))
+        # Nothing may happen now: the release must not drop, nor click.
+        time.sleep(1.5)
+        self.check(obs.host_order() == order, "after Escape the release moves nothing in the host's list",
+                   "host order %s, before %s" % (obs.host_order(), order))
+        self.check(self.grid_order(panel) == order, "after Escape the grid keeps its order",
+                   "seen %s" % self.grid_order(panel))
+        self.check(obs.program() == program and obs.preview() == preview,
+                   "after Escape the release switches nothing",
+                   "program %s, preview %s" % (obs.program(), obs.preview()))
+
+    def check_order_kept(self, obs, panel):
+        """The order of the main run's drop, after a restart: in the host's list and in the grid."""
+        if not self.dragged_order:
+            return
+        want = self.dragged_order
+        self.check(obs.host_order() == want, "after a restart the host's list keeps the dropped order",
+                   "host order %s, want %s" % (obs.host_order(), want))
+        self.check(wait_until(lambda: self.grid_order(panel) == want, timeout=5),
+                   "after a restart the grid shows the dropped order", "seen %s" % self.grid_order(panel))
+
     # --- the grid's own controls -----------------------------------------------
 
     def set_user_setting(self, section, key, value):
@@ -1209,13 +1515,11 @@ class RealObsTest:
 
     def focus_strips(self, picture, tiles):
         """Per tile, the pixels between its preview and its state border,
-        where the keyboard's frame is drawn. A picture's left edge is found to
-        within the scan's step; here it is found to the pixel."""
+        where the keyboard's frame is drawn, from the picture's left edge
+        found to the pixel."""
         strips = []
-        for x, y, w, h, colour in tiles:
-            middle = y + h // 2
-            while x > 0 and near(picture.pixel(x - 1, middle), colour, 12):
-                x -= 1
+        for tile in tiles:
+            x, y, h = picture_edges(picture, tile)[0], tile[1], tile[3]
             strips.append([picture.pixel(px, py) for px in (x - 5, x - 4) for py in range(y + 2, y + h - 2)])
         return strips
 
@@ -1362,6 +1666,7 @@ class RealObsTest:
         self.choose_mode(obs, panel, MODE_ALL)
         self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)),
                    "all scenes again after the restart")
+        self.check_order_kept(obs, panel)
         self.check_double_click(obs, panel, transition=True)
         status = obs.quit()
         self.check_quit(obs, status, "restart")

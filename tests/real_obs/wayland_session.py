@@ -306,6 +306,22 @@ class WaylandDesktop:
             time.sleep(0.1)
         self.keyboard.button(False)
 
+    def drag_along(self, points, held=None):
+        """Presses at the first of `points`, moves through the others, calls
+        `held()` with the button still down, and lets go."""
+        self.keyboard.move(*points[0], SIZE)
+        time.sleep(0.3)
+        self.keyboard.button(True)
+        try:
+            time.sleep(0.2)
+            for x, y in points[1:]:
+                self.keyboard.move(x, y, SIZE)
+                time.sleep(0.05)
+            if held:
+                held()
+        finally:
+            self.keyboard.button(False)
+
     def scroll(self, x, y, down, count):
         self.keyboard.move(x, y, SIZE)
         time.sleep(0.2)
@@ -336,9 +352,15 @@ class WaylandDesktop:
 
     def main_window(self):
         """The host's main window as (x, y, width, height), or None."""
+        return self.window(lambda node: (node.get("app_id") or "").startswith("com.obsproject")
+                           and node.get("type") == "con")
+
+    def window(self, matches):
+        """The first window whose node of the compositor's tree `matches`, as
+        (x, y, width, height), or None."""
 
         def find(node):
-            if (node.get("app_id") or "").startswith("com.obsproject") and node.get("type") == "con":
+            if matches(node):
                 r = node["rect"]
                 return (r["x"], r["y"], r["width"], r["height"])
             for child in node.get("nodes", []) + node.get("floating_nodes", []):

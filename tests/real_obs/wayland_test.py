@@ -17,9 +17,11 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_arguments, prepare  # noqa: E402
+from obs_session import (COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_arguments, prepare,  # noqa: E402
+                         private_runtime_folders)
 from real_obs_test import (DOCK_ENTRIES, EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
-                           leftovers, settled, wait_until)
+                           check_drop, drag_path, drop_marker_points, drop_point, dropped, leftovers, marker_shown,
+                           multiview_scenes, settled, wait_until)
 from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -319,11 +321,19 @@ class WaylandTest:
         self.check_collection_switch()
         self.check_filter()
         self.check_f2()
+        dragged = self.check_drag_reorder()
+        self.check_quit("")
+        if dragged:
+            self.check_restart(dragged)
+
+    def check_quit(self, what):
+        """Quits the host: nothing left at exit but the host's own, status 0."""
         status = self.quit()
         left = leftovers(self.process.console())
         own = HOST_LEFTOVERS | {n + " colour" for n, _ in MORE_SCENES + [EXTRA_SCENE]}
-        self.check(left <= own, "no source is left at exit but the host's own", "left %s" % sorted(left))
-        self.check(status == 0 or (left and left <= own), "the host quits with status 0", "status %s" % status)
+        self.check(left <= own, "%sno source is left at exit but the host's own" % what, "left %s" % sorted(left))
+        self.check(status == 0 or (left and left <= own), "%sthe host quits with status 0" % what,
+                   "status %s" % status)
 
     def marks(self):
         """(scene, mark wanted, mark shown) of each tile in view."""
@@ -474,6 +484,110 @@ class WaylandTest:
         self.check(first is not None, "Escape brings every tile back, from the first scene on",
                    "seen %s" % [t[4] for t in self.tiles()])
 
+    # --- drag to reorder ------------------------------------------------------------
+
+    def multiview_window(self):
+        """The host's Multiview projector, floating, as (x, y, width, height), or None."""
+        return self.desktop.window(lambda node: node.get("type") == "floating_con"
+                                   and "Multiview" in (node.get("name") or ""))
+
+    def open_multiview(self):
+        """View > Open Multiview > New window, by keys: the View menu's last
+        entry (under Wayland the host has no Always On Top after it), whose
+        submenu lists each screen, then a new window. Returns the projector's
+        window once shown, or None."""
+        for attempt in range(3):
+            if self.popup(self.view_menu):
+                break
+        else:
+            return None
+        time.sleep(0.5)
+        self.desktop.keys("Up", "Right")
+        time.sleep(0.8)
+        self.desktop.keys("Down", "Return")
+        return wait_until(self.multiview_window, timeout=10)
+
+    def multiview_order(self, window):
+        """The scenes of the Multiview's cells in their order, read from the screen."""
+        return multiview_scenes(self.sway.screenshot(window), self.colours)
+
+    def close_multiview(self):
+        """Escape in the projector, given the keyboard as a user does, by the compositor."""
+        self.sway.swaymsg('[title="Multiview"]', "focus")
+        time.sleep(0.3)
+        self.desktop.keys("Escape")
+        self.check(wait_until(lambda: self.multiview_window() is None, timeout=5), "Escape closes the Multiview")
+
+    def marker_pixels(self, points):
+        """The screen's pixels at `points`, from one picture of the part they span."""
+        left, top = min(x for x, _ in points), min(y for _, y in points)
+        part = self.sway.screenshot((left, top, max(x for x, _ in points) - left + 1,
+                                     max(y for _, y in points) - top + 1))
+        return [part.pixel(x - left, y - top) for x, y in points]
+
+    def check_drag_reorder(self):
+        """The host's Multiview open, the grid in one column at its top: the
+        second tile dragged onto the upper part of the first's picture, so that
+        it goes above it, without a switch of the program scene. The
+        host's list, the grid and the Multiview take the new order. Returns
+        it, or None."""
+        self.desktop.scroll(self.dock_right // 2, self.grid_top + 40, False, 12)
+        program = SCENES[0][0]
+        self.ws.call("SetCurrentProgramScene", sceneName=program)
+        self.check_marks("before the drag")
+        order = self.host_order()
+        multiview = self.open_multiview()
+        self.check(multiview is not None, "View > Open Multiview > New window opens the host's Multiview")
+        try:
+            if multiview:
+                self.check(wait_until(lambda: self.multiview_order(multiview) == order),
+                           "the Multiview shows the scenes in host order",
+                           "shows %s, host order %s" % (self.multiview_order(multiview), order))
+            picture = self.desktop.shot()
+            tiles = self.tiles(picture)
+            if len(tiles) < 2 or [t[4] for t in tiles[:2]] != order[:2]:
+                self.check(False, "before the drag the first two tiles are in view",
+                           "seen %s, host order %s" % ([t[4] for t in tiles], order))
+                return None
+            moved, onto = tiles[1], tiles[0]
+            want = dropped(order, moved[4], onto[4])
+            # The picture's tile as the shared helpers take it: its colour last.
+            target = onto[:4] + (self.colours[onto[4]],)
+            points = drop_marker_points(picture, target, before=True, across=True)
+            baseline = [picture.pixel(x, y) for x, y in points]
+            seen = []
+
+            def held():
+                seen.append(bool(wait_until(lambda: marker_shown(self.marker_pixels(points), baseline), timeout=3)))
+
+            start = (moved[0] + moved[2] // 2, moved[1] + moved[3] // 2)
+            self.desktop.drag_along([start] + drag_path(start, drop_point(target, before=True)), held)
+            self.check(seen[0], "a tile dragged past the drag distance shows the drop marker in the gap where it goes")
+            check_drop(self.check, want, self.host_order, lambda: [t[4] for t in self.tiles()],
+                       lambda: (self.program(), self.ws.preview()), (program, None),
+                       multiview and (lambda: self.multiview_order(multiview)))
+            self.desktop.shot("wayland-dragged")
+            self.check_marks("after the drop")
+            return want
+        finally:
+            if multiview:
+                self.close_multiview()
+
+    def check_restart(self, dragged):
+        """The host started again keeps the order of the drop, in its list and in the grid."""
+        self.start_host(name="wayland-restart")
+        self.check(self.host_order() == dragged, "after a restart the host's list keeps the dropped order",
+                   "host order %s, want %s" % (self.host_order(), dragged))
+        seen = []
+
+        def grid_follows():
+            seen[:] = [t[4] for t in self.tiles()]
+            return len(seen) >= 2 and seen == dragged[: len(seen)]
+
+        self.check(wait_until(grid_follows, timeout=15), "after a restart the grid shows the dropped order",
+                   "seen %s, want %s" % (seen, dragged))
+        self.check_quit("restart: ")
+
     def check_f2(self):
         tile = self.tiles()[0]
         program = tile[4]
@@ -502,6 +616,8 @@ def main():
     ready = prepare(args)
     if ready is not None:
         return ready
+    # Other real-host runs may go on at the same time in the same root.
+    private_runtime_folders(args.root)
     test = WaylandTest(args)
     try:
         status = test.run()
