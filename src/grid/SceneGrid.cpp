@@ -17,12 +17,6 @@
 
 namespace {
 
-// Ctrl, Alt or Meta is held: the key is a shortcut, the host's or the grid's own.
-bool withShortcutModifier(const QKeyEvent *event)
-{
-	return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
 QString uuidOf(obs_source_t *source)
 {
 	return source ? QString::fromUtf8(obs_source_get_uuid(source)) : QString();
@@ -226,7 +220,7 @@ bool SceneGrid::filterOpen() const
 // would otherwise outlast every Esc there.
 bool SceneGrid::handleGridKey(QKeyEvent *event)
 {
-	if (filterOpen() && event->key() == Qt::Key_Escape && !withShortcutModifier(event)) {
+	if (filterOpen() && event->key() == Qt::Key_Escape && !SceneGridView::withShortcutModifier(event)) {
 		leaveFilter();
 		return true;
 	}
@@ -241,7 +235,7 @@ bool SceneGrid::openFilterByKey(QKeyEvent *event)
 		openFilter(QString());
 		return true;
 	}
-	if (withShortcutModifier(event))
+	if (SceneGridView::withShortcutModifier(event))
 		return false;
 	const QString text = event->text();
 	if (text.isEmpty() || !text.front().isPrint() || text.front().isSpace())
@@ -309,7 +303,7 @@ void SceneGrid::focusScene(const QString &uuid)
 
 bool SceneGrid::handleFilterKey(QKeyEvent *event)
 {
-	if (withShortcutModifier(event))
+	if (SceneGridView::withShortcutModifier(event))
 		return false;
 	switch (event->key()) {
 	case Qt::Key_Escape:

@@ -18,11 +18,6 @@ namespace {
 
 constexpr int wheelStep = 120; // one notch of a wheel, in eighths of a degree
 
-bool withShortcutModifier(const QInputEvent *event)
-{
-	return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
 } // namespace
 
 SceneGridView::SceneGridView(QWidget *parent)
@@ -270,9 +265,7 @@ QModelIndex SceneGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers
 void SceneGridView::keyPressEvent(QKeyEvent *event)
 {
 	if (dragging.active() && event->key() == Qt::Key_Escape) {
-		dragging.reset();
-		cancelledDrag = true;
-		viewport()->update();
+		cancelDrag();
 		event->accept();
 		return;
 	}
@@ -438,8 +431,13 @@ void SceneGridView::mouseMoveEvent(QMouseEvent *event)
 		QListView::mouseMoveEvent(event);
 		return;
 	}
+	const QRect before = dragging.drop().marker;
 	dragging.track(pos, dropAt(pos), viewport()->height());
-	viewport()->update();
+	// Only the marker's old and new places are painted again.
+	if (dragging.drop().marker != before) {
+		viewport()->update(before);
+		viewport()->update(dragging.drop().marker);
+	}
 	event->accept();
 }
 
@@ -447,9 +445,9 @@ void SceneGridView::cancelDrag()
 {
 	if (!dragging.active())
 		return;
+	viewport()->update(dragging.drop().marker);
 	dragging.reset();
 	cancelledDrag = true;
-	viewport()->update();
 }
 
 void SceneGridView::finishDrag()
@@ -458,8 +456,8 @@ void SceneGridView::finishDrag()
 	const QString uuid = dragging.scene();
 	const QModelIndex now = shownIndex(uuid);
 	const int to = now.isValid() ? dragging.target(now.row()) : -1;
+	viewport()->update(dragging.drop().marker);
 	dragging.reset();
-	viewport()->update();
 	if (to >= 0 && onMove && canDrag && canDrag())
 		onMove(uuid, to);
 }

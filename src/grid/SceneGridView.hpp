@@ -6,6 +6,7 @@
 #include "TileDelegate.hpp"
 #include "TilePictures.hpp"
 
+#include <QInputEvent>
 #include <QListView>
 
 #include <functional>
@@ -51,6 +52,11 @@ public:
 	// The tile's own rectangle, without the gap around it, in the viewport.
 	QRect tileRect(const QModelIndex &index) const;
 	int columns() const { return delegate.tileLayout().columns; }
+	// Ctrl, Alt or Meta is held: the key is a shortcut, the host's or the grid's own.
+	static bool withShortcutModifier(const QInputEvent *event)
+	{
+		return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+	}
 	// The drag under way, for the probes and for painting; inactive otherwise.
 	const TileDrag &drag() const { return dragging; }
 	// Ends the drag under way as Escape does: nothing moves, and its release is no click.
