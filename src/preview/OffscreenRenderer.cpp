@@ -84,10 +84,13 @@ struct OffscreenRenderer::Due {
 	QSize pixels;
 };
 
+// Never destroyed by a static destructor: a process that ends without
+// unloading the module (the host always unloads it) would free graphics objects
+// there, outside the graphics context. shutdown() frees what it holds at unload.
 OffscreenRenderer &OffscreenRenderer::instance()
 {
-	static OffscreenRenderer renderer;
-	return renderer;
+	static OffscreenRenderer *renderer = new OffscreenRenderer();
+	return *renderer;
 }
 
 /* ---- UI thread ------------------------------------------------------------- */
