@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -84,13 +85,22 @@ struct OffscreenRenderer::Due {
 	QSize pixels;
 };
 
-// Never destroyed by a static destructor: a process that ends without
-// unloading the module (the host always unloads it) would free graphics objects
-// there, outside the graphics context. shutdown() frees what it holds at unload.
+namespace {
+
+// Made at the first use and deleted by shutdown(), never by a static destructor:
+// a process that ends without unloading the module (the host always unloads it)
+// would free graphics objects there, outside the graphics context.
+OffscreenRenderer *current = nullptr;
+// The user's choice outlives a renderer that shutdown() deleted.
+std::atomic<ThumbnailRefresh> chosenRefresh{ThumbnailRefresh::Automatic};
+
+} // namespace
+
 OffscreenRenderer &OffscreenRenderer::instance()
 {
-	static OffscreenRenderer *renderer = new OffscreenRenderer();
-	return *renderer;
+	if (!current)
+		current = new OffscreenRenderer();
+	return *current;
 }
 
 /* ---- UI thread ------------------------------------------------------------- */
@@ -165,7 +175,9 @@ void OffscreenRenderer::retireIfIdle()
 
 void OffscreenRenderer::shutdown()
 {
-	OffscreenRenderer &renderer = instance();
+	if (!current)
+		return;
+	OffscreenRenderer &renderer = *current;
 	renderer.removeCallbacks();
 	delete renderer.courier; // drops deliveries still queued
 	renderer.courier = nullptr;
@@ -178,17 +190,19 @@ void OffscreenRenderer::shutdown()
 	renderer.lastFrameTime = 0;
 	renderer.passCount = 0;
 	renderer.cost.reset();
-	if (!renderer.sheet)
-		return;
-	// With no callback left, only here can the sheet be freed in the graphics context.
-	obs_enter_graphics();
-	renderer.sheet.reset();
-	obs_leave_graphics();
+	if (renderer.sheet) {
+		// With no callback left, only here can the sheet be freed in the graphics context.
+		obs_enter_graphics();
+		renderer.sheet.reset();
+		obs_leave_graphics();
+	}
+	delete current;
+	current = nullptr;
 }
 
 void OffscreenRenderer::setRefresh(ThumbnailRefresh refresh)
 {
-	instance().refresh = refresh;
+	chosenRefresh = refresh;
 }
 
 void OffscreenRenderer::deliver()
@@ -297,7 +311,7 @@ void OffscreenRenderer::renderFrame()
 std::vector<OffscreenRenderer::Due> OffscreenRenderer::dueNow(const std::vector<std::shared_ptr<Target>> &pass,
 							      uint64_t turn)
 {
-	const ThumbnailRefresh rate = refresh;
+	const ThumbnailRefresh rate = chosenRefresh;
 	const uint64_t frameInterval = obs_get_frame_interval_ns();
 	const int period = refreshPeriod(rate, frameInterval);
 	const uint64_t budget = rate == ThumbnailRefresh::Automatic ? cost.pixelsWithin(frameInterval / budgetShare)

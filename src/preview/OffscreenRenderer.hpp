@@ -85,7 +85,6 @@ private:
 	bool registered = false;
 	QObject *courier = nullptr; // the UI thread's end of the deliveries
 
-	std::atomic<ThumbnailRefresh> refresh{ThumbnailRefresh::Automatic};
 
 	// Graphics thread only, while the callbacks are registered.
 	std::unique_ptr<Sheet> sheet; // made by the first pass that draws, freed by the last
