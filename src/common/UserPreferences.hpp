@@ -18,6 +18,11 @@ const char *readPreferenceText(const char *key);
 // Stores `text` when it differs from what is stored; logs `failure` when the file cannot be written.
 void storePreferenceText(const char *key, const char *text, const char *failure);
 
+// A preference kept as a boolean; false when there is no configuration or no value.
+bool readPreferenceFlag(const char *key);
+// Stores `on` when it differs from what is stored; logs `failure` when the file cannot be written.
+void storePreferenceFlag(const char *key, bool on, const char *failure);
+
 // A preference kept as one of a few fixed texts: each rule has a `value` and
 // its stored `key`. Anything else, or nothing, reads as `fallback`, so a value
 // written by a later version leaves this one at its default.

@@ -26,6 +26,32 @@ inline constexpr char refreshEveryFrame[] = "vanteloRefreshEveryFrame";
 inline constexpr char refreshEverySecondFrame[] = "vanteloRefreshEverySecondFrame";
 inline constexpr char refreshTenPerSecond[] = "vanteloRefreshTenPerSecond";
 
+// A tile's own menu, and its entries.
+inline constexpr char tileMenu[] = "vanteloTileMenu";
+inline constexpr char switchToScene[] = "vanteloSwitchTo"; // "Set as preview" in studio mode
+inline constexpr char transitionToProgram[] = "vanteloTransitionToProgram";
+inline constexpr char projectorMenu[] = "vanteloProjectorMenu";
+inline constexpr char projectorAction[] = "vanteloProjector";
+inline constexpr char projectorWindow[] = "vanteloProjectorWindow";
+inline constexpr char projectorMonitor[] = "vanteloProjectorMonitor"; // one per monitor, its number as data
+inline constexpr char screenshot[] = "vanteloScreenshot";
+inline constexpr char filters[] = "vanteloFilters";
+inline constexpr char rename[] = "vanteloRename";
+inline constexpr char showInMultiview[] = "vanteloShowInMultiview";
+inline constexpr char hideScene[] = "vanteloHideScene";
+inline constexpr char renameField[] = "vanteloRenameField"; // the editor over a tile's name
+
+// The panel's entries for hidden scenes and clicks.
+inline constexpr char showHidden[] = "vanteloShowHidden";
+inline constexpr char onlyMultiview[] = "vanteloOnlyMultiview";
+inline constexpr char clickMenu[] = "vanteloClickMenu";
+inline constexpr char clickAction[] = "vanteloClick";
+inline constexpr char clickSwitches[] = "vanteloClickSwitches";
+inline constexpr char doubleClickSwitches[] = "vanteloDoubleClickSwitches";
+inline constexpr char switchingLocked[] = "vanteloSwitchingLocked";
+// Above the grid while a click does not switch: the lock, or the double-click.
+inline constexpr char clickMark[] = "vanteloClickMark";
+
 // The entry of the host's view-mode menu that shows the panel.
 inline constexpr char livePreviewAction[] = "vanteloLivePreviewMode";
 

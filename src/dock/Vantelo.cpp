@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QLabel>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +87,9 @@ Vantelo::Vantelo(QWidget *parent) : QWidget(parent)
 	buildTileSizeMenu();
 	buildRefreshMenu();
 	setThumbnailRefresh(readThumbnailRefresh());
+	buildSceneChoices();
+	// A scene hidden or shown again is saved with the collection at once.
+	grid->onHiddenChanged = [] { obs_frontend_save(); };
 
 	connect(modeCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onModeChanged);
 	connect(fixedSceneCombo, &QComboBox::currentIndexChanged, this, &Vantelo::onFixedSceneChanged);
@@ -121,6 +125,7 @@ void Vantelo::updateView()
 	grid->setVisible(ready && mode == AllScenes);
 	tileSizeMenu->menuAction()->setVisible(mode == AllScenes);
 	refreshMenu->menuAction()->setVisible(mode == AllScenes);
+	showSceneChoices(mode == AllScenes);
 
 	grid->setReady(ready);
 	if (mode != AllScenes)
@@ -233,6 +238,7 @@ void Vantelo::resetToWaiting()
 	const QSignalBlocker modeBlocker(modeCombo);
 	selectMode(AllScenes);
 	fixedSceneUuid.clear();
+	grid->setHiddenScenes({});
 	grid->clear();
 
 	const QSignalBlocker fixedBlocker(fixedSceneCombo);
@@ -325,6 +331,16 @@ void Vantelo::setSceneMover(std::function<void(const QString &uuid, int to)> mov
 	grid->onMoveScene = std::move(mover);
 }
 
+void Vantelo::setPanelEntries(std::function<void(QMenu &)> addEntries)
+{
+	grid->addPanelEntries = std::move(addEntries);
+}
+
+void Vantelo::setMultiviewRefresher(std::function<void()> refresher)
+{
+	grid->onMultiviewChanged = std::move(refresher);
+}
+
 // The moves that take the panel out of its window, or back, are the moves of
 // its ancestors (the host's dock above all), which the panel itself never sees.
 void Vantelo::watchAncestors()
@@ -341,12 +357,52 @@ void Vantelo::watchAncestors()
 
 /* ---- Saved state ----------------------------------------------------------- */
 
+namespace {
+
+// The scenes hidden in the panel, as objects of one "uuid" each; only scenes
+// of the collection are kept, in its order. Without any, nothing is written,
+// so the saved state is what it was before scenes could be hidden.
+void saveHiddenScenes(obs_data_t *state, const QSet<QString> &hidden)
+{
+	if (hidden.isEmpty())
+		return;
+	OBSDataArrayAutoRelease array = obs_data_array_create();
+	SceneList scenes;
+	for (obs_source_t *scene : scenes) {
+		const char *uuid = obs_source_get_uuid(scene);
+		if (!hidden.contains(QString::fromUtf8(uuid)))
+			continue;
+		OBSDataAutoRelease item = obs_data_create();
+		obs_data_set_string(item, "uuid", uuid);
+		obs_data_array_push_back(array, item);
+	}
+	if (obs_data_array_count(array) > 0)
+		obs_data_set_array(state, "hidden_scenes", array);
+}
+
+QSet<QString> loadHiddenScenes(obs_data_t *state)
+{
+	QSet<QString> hidden;
+	OBSDataArrayAutoRelease array = state ? obs_data_get_array(state, "hidden_scenes") : nullptr;
+	const size_t count = array ? obs_data_array_count(array) : 0;
+	for (size_t i = 0; i < count; i++) {
+		OBSDataAutoRelease item = obs_data_array_item(array, i);
+		const char *uuid = item ? obs_data_get_string(item, "uuid") : nullptr;
+		if (uuid && *uuid)
+			hidden.insert(QString::fromUtf8(uuid));
+	}
+	return hidden;
+}
+
+} // namespace
+
 void Vantelo::saveState(obs_data_t *saveData) const
 {
 	OBSDataAutoRelease state = obs_data_create();
 	obs_data_set_int(state, "schema", 2);
 	obs_data_set_int(state, "mode", currentMode());
 	obs_data_set_string(state, "fixed_scene_uuid", fixedSceneUuid.toUtf8().constData());
+	saveHiddenScenes(state, grid->hiddenScenes());
 	obs_data_set_obj(saveData, "vantelo", state);
 }
 
@@ -361,6 +417,7 @@ void Vantelo::loadState(obs_data_t *saveData)
 	selectMode(mode);
 
 	fixedSceneUuid = state ? QString::fromUtf8(obs_data_get_string(state, "fixed_scene_uuid")) : QString();
+	grid->setHiddenScenes(loadHiddenScenes(state));
 	ready = true;
 	updateView();
 }

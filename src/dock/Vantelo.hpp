@@ -15,6 +15,7 @@
 
 class PreviewSurface;
 class SceneGrid;
+class QAction;
 class QComboBox;
 class QEvent;
 class QLabel;
@@ -37,6 +38,10 @@ public:
 	SceneGrid *sceneGrid() const { return grid; }
 	// A tile dropped in the grid moves its scene to this place of the host's order.
 	void setSceneMover(std::function<void(const QString &uuid, int to)> mover);
+	// The panel's own entries, which a tile's menu shows after its scene's.
+	void setPanelEntries(std::function<void(QMenu &)> addEntries);
+	// Told when the user changed whether the host's Multiview shows a scene.
+	void setMultiviewRefresher(std::function<void()> refresher);
 	// Posted from any thread (QCoreApplication::postEvent, which takes it
 	// over): the dock updates its view when the event arrives. An event
 	// carries no data that another thread wrote for the dock to read.
@@ -78,6 +83,12 @@ private:
 
 	void updateGridStatus(const QString &text, bool shown);
 
+	// Which scenes the grid shows and what a click does: the context-menu entries
+	void buildSceneChoices();
+	void showSceneChoices(bool shown);
+	QAction *addPreferenceToggle(const char *textKey, const char *objectName, const char *key, const char *failure,
+				     void (SceneGrid::*apply)(bool));
+
 	// Tile size and thumbnail refresh: the context-menu entries
 	void buildTileSizeMenu();
 	void chooseTileSize(TileSize size);
@@ -98,4 +109,7 @@ private:
 	QMenu *tileSizeMenu = nullptr;
 	ThumbnailRefresh thumbnailRefresh = ThumbnailRefresh::Automatic;
 	QMenu *refreshMenu = nullptr;
+	QAction *showHiddenAction = nullptr;
+	QAction *onlyMultiviewAction = nullptr;
+	QMenu *clickMenu = nullptr;
 };

@@ -22,8 +22,16 @@ SceneFilter::SceneFilter(SceneModel &scenes, QObject *parent) : QAbstractProxyMo
 		});
 }
 
+bool SceneFilter::shown(int sourceRow) const
+{
+	const SceneRow &row = scenes.scenes()[static_cast<size_t>(sourceRow)];
+	return !row.hidden || showHidden || row.program || row.preview;
+}
+
 bool SceneFilter::matches(int sourceRow) const
 {
+	if (!shown(sourceRow))
+		return false;
 	if (text.isEmpty())
 		return true;
 	const std::vector<SceneRow> &names = scenes.scenes();
@@ -45,6 +53,14 @@ std::vector<int> SceneFilter::matchingRows() const
 		if (matches(row))
 			matching.push_back(row);
 	return matching;
+}
+
+void SceneFilter::setShowHidden(bool show)
+{
+	if (show == showHidden)
+		return;
+	showHidden = show;
+	setRows(matchingRows());
 }
 
 void SceneFilter::setFilterText(const QString &newText)
@@ -101,8 +117,8 @@ int SceneFilter::placeOf(int sourceRow) const
 	return static_cast<int>(std::lower_bound(rows.begin(), rows.end(), sourceRow) - rows.begin());
 }
 
-// A row whose name changed is filtered again, as it comes in or leaves; the
-// others change in place.
+// A row whose name or marks changed is filtered again, as it comes in or
+// leaves; the others change in place.
 void SceneFilter::followChangedRows(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
 	if (topLeft.parent().isValid())
@@ -113,9 +129,9 @@ void SceneFilter::followChangedRows(const QModelIndex &topLeft, const QModelInde
 			foldedNames[static_cast<size_t>(source)] =
 				scenes.scenes()[static_cast<size_t>(source)].name.toCaseFolded();
 		const int row = rowOfRow[static_cast<size_t>(source)];
-		const bool shown = row >= 0;
-		const bool matching = named ? matches(source) : shown;
-		if (shown && matching) {
+		const bool inRows = row >= 0;
+		const bool matching = matches(source);
+		if (inRows && matching) {
 			const QModelIndex changed = index(row, 0);
 			emit dataChanged(changed, changed, roles);
 		} else if (matching) {
@@ -125,7 +141,7 @@ void SceneFilter::followChangedRows(const QModelIndex &topLeft, const QModelInde
 			for (size_t moved = static_cast<size_t>(at); moved < rows.size(); moved++)
 				rowOfRow[static_cast<size_t>(rows[moved])] = static_cast<int>(moved);
 			endInsertRows();
-		} else if (shown) {
+		} else if (inRows) {
 			beginRemoveRows(QModelIndex(), row, row);
 			rows.erase(rows.begin() + row);
 			rowOfRow[static_cast<size_t>(source)] = -1;

@@ -7,7 +7,8 @@
 
 class SceneModel;
 
-// The rows of a SceneModel whose name holds the filter's text, ignoring case
+// The rows of a SceneModel that are shown (not hidden in the panel, or hidden
+// ones on request, or live) and whose name holds the filter's text, ignoring case
 // (each character case-folded, as Qt's case-insensitive string search compares
 // them), in the model's order; every row while the text is empty. A flat list
 // of one column.
@@ -26,6 +27,10 @@ public:
 
 	void setFilterText(const QString &text);
 	const QString &filterText() const { return text; }
+	// Whether rows hidden in the panel are among the rows; a row on program or
+	// preview always is.
+	void setShowHidden(bool show);
+	bool showsHidden() const { return showHidden; }
 
 	QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
 	QModelIndex parent(const QModelIndex &child) const override;
@@ -38,6 +43,7 @@ public:
 
 private:
 	bool matches(int sourceRow) const;
+	bool shown(int sourceRow) const;
 	std::vector<int> matchingRows() const;
 	void setRows(std::vector<int> newRows);
 	void remap();
@@ -48,6 +54,7 @@ private:
 	SceneModel &scenes;
 	QString text;   // as typed
 	QString folded; // case-folded
+	bool showHidden = false;
 	// The names case-folded, once a text needs them; empty until then, and again after a reset.
 	mutable std::vector<QString> foldedNames;
 	std::vector<int> rows;     // the source row of each row

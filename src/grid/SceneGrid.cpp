@@ -1,5 +1,8 @@
 #include "SceneGrid.hpp"
+#include "ClickMark.hpp"
+#include "SceneActions.hpp"
 #include "SceneGridView.hpp"
+#include "TileMenu.hpp"
 
 #include "common/ModuleText.hpp"
 #include "common/SceneList.hpp"
@@ -12,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -49,6 +53,8 @@ SceneGrid::SceneGrid(QWidget *parent) : QWidget(parent)
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(2);
 
+	mark = new ClickMark(this);
+
 	// Hidden until the user types into the grid.
 	field = new QLineEdit(this);
 	field->setObjectName(QLatin1String(WidgetName::filter));
@@ -62,14 +68,26 @@ SceneGrid::SceneGrid(QWidget *parent) : QWidget(parent)
 	grid = new SceneGridView(this);
 	grid->setObjectName(QLatin1String(WidgetName::grid));
 	grid->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+	layout->addWidget(mark, 0);
 	layout->addWidget(field, 0);
 	layout->addWidget(grid, 1);
-	for (QWidget *part : {static_cast<QWidget *>(field), static_cast<QWidget *>(grid)})
+	for (QWidget *part :
+	     {static_cast<QWidget *>(mark), static_cast<QWidget *>(field), static_cast<QWidget *>(grid)})
 		part->setAttribute(Qt::WA_DontCreateNativeAncestors);
 	grid->setTileSize(readTileSize());
 
-	grid->onActivate = [this](const QString &uuid) { activateScene(uuid); };
+	lockNotice.setSingleShot(true);
+	lockNotice.setInterval(4000);
+	connect(&lockNotice, &QTimer::timeout, this, [this] { updateStatus(); });
+
+	grid->onClick = [this](const QString &uuid) { clickScene(uuid); };
+	grid->onActivate = [this](const QString &uuid) { pressScene(uuid); };
 	grid->onDoubleActivate = [this](const QString &uuid) { doubleActivateScene(uuid); };
+	grid->onMenu = [this](const QString &uuid, const QPoint &at) { showTileMenu(uuid, at); };
+	// After the editor has closed: a refusal's message box must not run inside its commit.
+	grid->tileDelegate().onRenamed = [this](const QString &uuid, const QString &typed) {
+		QTimer::singleShot(0, this, [this, uuid, typed] { renameScene(uuid, typed); });
+	};
 	grid->onKey = [this](QKeyEvent *event) { return handleGridKey(event); };
 	grid->onZoom = [this](int steps) {
 		if (onTileSizeChosen)
@@ -94,6 +112,7 @@ void SceneGrid::refresh()
 	// A refresh that finds the scenes as they were shares the texts it holds
 	// rather than making them again.
 	std::vector<SceneRow> rows;
+	hiddenCount = 0;
 	{
 		SceneList scenes;
 		const std::vector<SceneRow> &held = grid->scenes().scenes();
@@ -102,7 +121,9 @@ void SceneGrid::refresh()
 			const SceneRow *before = rows.size() < held.size() ? &held[rows.size()] : nullptr;
 			rows.push_back({textOf(obs_source_get_uuid(scene), before ? &before->uuid : nullptr),
 					textOf(obs_source_get_name(scene), before ? &before->name : nullptr),
-					scene == programScene, scene == previewScene});
+					scene == programScene, scene == previewScene, false});
+			rows.back().hidden = hiddenNow(scene, rows.back().uuid);
+			hiddenCount += rows.back().hidden ? 1 : 0;
 		}
 	}
 
@@ -157,10 +178,17 @@ TileSize SceneGrid::tileSize() const
 	return grid->tileSize();
 }
 
+// Hidden by the user, or kept out of the host's Multiview while only its scenes are wanted.
+bool SceneGrid::hiddenNow(obs_source_t *scene, const QString &uuid) const
+{
+	return hidden.contains(uuid) || (onlyMultiview && !SceneActions::shownInMultiview(scene));
+}
+
 void SceneGrid::updateStatus()
 {
 	if (!onStatus)
 		return;
+	lockNotice.stop();
 	const int count = grid->scenes().rowCount();
 	const int shown = grid->shown().rowCount();
 	if (count == 0)
@@ -169,8 +197,54 @@ void SceneGrid::updateStatus()
 		onStatus(moduleText("FilterNoMatch").arg(field->text()), true);
 	else if (filterOpen())
 		onStatus(moduleText("FilterCount").arg(QString::number(shown), QString::number(count)), true);
+	else if (hiddenCount > 0)
+		onStatus(moduleText("HiddenCount").arg(QString::number(count), QString::number(hiddenCount)), true);
 	else
 		onStatus(QString(), false);
+}
+
+/* ---- Hidden scenes and the click choice -------------------------------------- */
+
+void SceneGrid::setHiddenScenes(QSet<QString> uuids)
+{
+	hidden = std::move(uuids);
+}
+
+void SceneGrid::setSceneHidden(const QString &uuid, bool isHidden)
+{
+	if (isHidden == hidden.contains(uuid))
+		return;
+	if (isHidden)
+		hidden.insert(uuid);
+	else
+		hidden.remove(uuid);
+	refresh();
+	if (onHiddenChanged)
+		onHiddenChanged();
+}
+
+void SceneGrid::setShowHidden(bool show)
+{
+	grid->shown().setShowHidden(show);
+	placeKeyboard(grid->uuidAt(grid->currentIndex()));
+	updateStatus();
+}
+
+bool SceneGrid::showsHidden() const
+{
+	return grid->shown().showsHidden();
+}
+
+void SceneGrid::setOnlyMultiviewScenes(bool only)
+{
+	onlyMultiview = only;
+}
+
+void SceneGrid::setClickAction(ClickAction action)
+{
+	clicks = action;
+	mark->setAction(action);
+	grid->setAccessibleDescription(mark->text());
 }
 
 /* ---- Switching scenes -------------------------------------------------------- */
@@ -182,13 +256,43 @@ bool SceneGrid::activateScene(const QString &uuid)
 	OBSSourceAutoRelease scene = findLiveScene(uuid);
 	if (!scene)
 		return false;
-
 	// Studio mode as it is now, not as the last refresh saw it.
-	if (obs_frontend_preview_program_mode_active())
-		obs_frontend_set_current_preview_scene(scene);
-	else
-		obs_frontend_set_current_scene(scene);
+	SceneActions::switchTo(scene);
 	return true;
+}
+
+// With double-clicks switching, a click only moves the keyboard's frame.
+void SceneGrid::clickScene(const QString &uuid)
+{
+	switch (clicks) {
+	case ClickAction::Switch:
+		activateScene(uuid);
+		break;
+	case ClickAction::DoubleClick:
+		grid->frameScene(uuid);
+		break;
+	case ClickAction::Locked:
+		tellLocked();
+		break;
+	}
+}
+
+// A key or a screen reader's press is meant: it switches unless switching is locked.
+void SceneGrid::pressScene(const QString &uuid)
+{
+	if (clicks == ClickAction::Locked)
+		tellLocked();
+	else
+		activateScene(uuid);
+}
+
+// For a while, or until the next change the status line shows.
+void SceneGrid::tellLocked()
+{
+	if (!onStatus)
+		return;
+	onStatus(moduleText("LockedNotice"), true);
+	lockNotice.start();
 }
 
 // In studio mode, with the host's "Transition on double click" on, as the
@@ -197,6 +301,10 @@ bool SceneGrid::activateScene(const QString &uuid)
 // Otherwise a double-click is just a click.
 void SceneGrid::doubleActivateScene(const QString &uuid)
 {
+	if (clicks == ClickAction::Locked) {
+		tellLocked();
+		return;
+	}
 	if (!activateScene(uuid) || !obs_frontend_preview_program_mode_active())
 		return;
 	config_t *config = obs_frontend_get_user_config();
@@ -317,7 +425,7 @@ bool SceneGrid::handleFilterKey(QKeyEvent *event)
 	case Qt::Key_Return:
 	case Qt::Key_Enter:
 		if (!framedScene().isEmpty())
-			activateScene(framedScene());
+			pressScene(framedScene());
 		return true;
 	case Qt::Key_Down:
 	case Qt::Key_PageDown:
@@ -365,4 +473,56 @@ bool SceneGrid::eventFilter(QObject *watched, QEvent *event)
 			updateFrame();
 	}
 	return QWidget::eventFilter(watched, event);
+}
+
+/* ---- A tile's own menu ------------------------------------------------------------ */
+
+void SceneGrid::showTileMenu(const QString &uuid, const QPoint &at)
+{
+	if (!ready)
+		return;
+	TileMenu::State state;
+	state.studioMode = obs_frontend_preview_program_mode_active();
+	state.locked = clicks == ClickAction::Locked;
+	state.hidden = hidden.contains(uuid);
+	// No parent: a menu on the stack must not be deleted with the grid while it runs.
+	TileMenu menu(uuid, state, nullptr);
+	if (menu.isEmpty())
+		return;
+	// After the menu has closed, which gives the keyboard back: the editor keeps it.
+	menu.onRename = [this](const QString &scene) {
+		QTimer::singleShot(0, this, [this, scene] { grid->renameScene(scene); });
+	};
+	menu.onHide = [this](const QString &scene, bool isHidden) { setSceneHidden(scene, isHidden); };
+	menu.onMultiviewChanged = [this](const QString &) {
+		if (onlyMultiview)
+			refresh();
+		if (onMultiviewChanged)
+			onMultiviewChanged();
+	};
+	if (addPanelEntries) {
+		menu.addSeparator();
+		addPanelEntries(menu);
+	}
+	menu.exec(at);
+}
+
+// The host's rules and its messages: the old name stays when the new one is refused.
+void SceneGrid::renameScene(const QString &uuid, const QString &typed)
+{
+	OBSSourceAutoRelease scene = findLiveScene(uuid);
+	if (!scene)
+		return;
+	switch (SceneActions::rename(scene, typed)) {
+	case SceneActions::Rename::Empty:
+		QMessageBox::warning(this, moduleText("NoNameTitle"), moduleText("NoNameText"));
+		break;
+	case SceneActions::Rename::Taken:
+		QMessageBox::warning(this, moduleText("NameTakenTitle"), moduleText("NameTakenText"));
+		break;
+	case SceneActions::Rename::Renamed:
+	case SceneActions::Rename::Unchanged:
+		break;
+	}
+	refresh();
 }

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "ClickAction.hpp"
 #include "TileSize.hpp"
 
+#include <obs.h>
+
+#include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
+class ClickMark;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class SceneGridView;
 
 // The all-scenes mode of the panel: the grid of every scene in the host's
 // order, and above it the type-to-filter field. A click switches to the
-// scene (its preview in studio mode), a drag moves it in the host's order.
+// scene (its preview in studio mode), as the user's click choice allows; a
+// drag moves it in the host's order; a right-click opens the tile's own menu.
+// Scenes the user hid in the panel have no tile unless asked for.
 class SceneGrid : public QWidget {
 public:
 	explicit SceneGrid(QWidget *parent);
@@ -41,8 +50,28 @@ public:
 	// A tile was dropped at `to` in the host's order; unset, tiles cannot be dragged.
 	std::function<void(const QString &uuid, int to)> onMoveScene;
 
+	// Scenes hidden in the panel, by UUID (kept with the collection). This
+	// and the choice of Multiview scenes apply at the next refresh.
+	void setHiddenScenes(QSet<QString> uuids);
+	const QSet<QString> &hiddenScenes() const { return hidden; }
+	// Per user: hidden scenes shown dimmed; scenes the host keeps out of its Multiview hidden too.
+	void setShowHidden(bool show);
+	bool showsHidden() const;
+	void setOnlyMultiviewScenes(bool only);
+	bool onlyMultiviewScenes() const { return onlyMultiview; }
+	void setClickAction(ClickAction action);
+	ClickAction clickAction() const { return clicks; }
+
+	// The user hid or unhid a scene.
+	std::function<void()> onHiddenChanged;
+	// The user changed whether the host's Multiview shows a scene.
+	std::function<void()> onMultiviewChanged;
+	// Adds the panel's own entries to a tile's menu, after its scene's.
+	std::function<void(QMenu &)> addPanelEntries;
+
 	SceneGridView *view() const { return grid; }
 	QLineEdit *filterField() const { return field; }
+	ClickMark *clickMark() const { return mark; }
 
 protected:
 	bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,8 +79,18 @@ protected:
 private:
 	// Whether the scene was live and made the program (or preview) scene.
 	bool activateScene(const QString &uuid);
+	// A click, Enter (or Space, or a screen reader's press) and a double-click, as the click choice says.
+	void clickScene(const QString &uuid);
+	void pressScene(const QString &uuid);
 	void doubleActivateScene(const QString &uuid);
+	void tellLocked();
 	void updateStatus();
+	bool hiddenNow(obs_source_t *scene, const QString &uuid) const;
+
+	// A tile's menu and what it asks for
+	void showTileMenu(const QString &uuid, const QPoint &at);
+	void setSceneHidden(const QString &uuid, bool isHidden);
+	void renameScene(const QString &uuid, const QString &typed);
 	void placeKeyboard(const QString &currentScene);
 
 	// Type to filter
@@ -67,5 +106,11 @@ private:
 
 	QLineEdit *field = nullptr;
 	SceneGridView *grid = nullptr;
+	ClickMark *mark = nullptr;
 	bool ready = true;
+	QSet<QString> hidden;
+	bool onlyMultiview = false;
+	int hiddenCount = 0; // rows hidden at the last refresh
+	ClickAction clicks = ClickAction::Switch;
+	QTimer lockNotice; // while the status line says that switching is locked
 };

@@ -2,6 +2,7 @@
 #include "TileNavigation.hpp"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,8 +57,8 @@ SceneGridView::SceneGridView(QWidget *parent)
 	connect(&filter, &QAbstractItemModel::rowsInserted, this, [this] { schedulePictures(); });
 	connect(&filter, &QAbstractItemModel::rowsRemoved, this, [this] { schedulePictures(); });
 	connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-		if (onActivate && index.isValid())
-			onActivate(uuidAt(index));
+		if (onClick && index.isValid())
+			onClick(uuidAt(index));
 	});
 	connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
 		if (onDoubleActivate && index.isValid())
@@ -273,6 +274,12 @@ void SceneGridView::keyPressEvent(QKeyEvent *event)
 		event->accept();
 		return;
 	}
+	// The menu key, or Shift+F10 as elsewhere on the desktop: the keyboard's tile's own menu.
+	if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+		openMenuOnKeyboardTile();
+		event->accept();
+		return;
+	}
 	if (!withShortcutModifier(event)) {
 		switch (event->key()) {
 		case Qt::Key_Return:
@@ -301,6 +308,60 @@ void SceneGridView::keyPressEvent(QKeyEvent *event)
 	}
 	// No search by typing, no selection: the rest is the host's (its shortcuts).
 	event->ignore();
+}
+
+void SceneGridView::openMenuOnKeyboardTile()
+{
+	const QModelIndex current = currentIndex();
+	if (!current.isValid() || !onMenu)
+		return;
+	scrollTo(current);
+	onMenu(uuidAt(current), viewport()->mapToGlobal(tileRect(current).center()));
+}
+
+// A tile's own menu; anywhere else the panel's menu, which the panel shows
+// for the event that goes on to it.
+void SceneGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+	if (event->reason() == QContextMenuEvent::Keyboard) {
+		if (!currentIndex().isValid() || !onMenu) {
+			event->ignore();
+			return;
+		}
+		openMenuOnKeyboardTile();
+		event->accept();
+		return;
+	}
+	QModelIndex index;
+	if (!onMenu || !hitsTile(viewport()->mapFromGlobal(event->globalPos()), index)) {
+		event->ignore();
+		return;
+	}
+	if (dragging.pressed())
+		dragging.reset();
+	onMenu(uuidAt(index), event->globalPos());
+	event->accept();
+}
+
+void SceneGridView::renameScene(const QString &uuid)
+{
+	const QModelIndex index = shownIndex(uuid);
+	if (!index.isValid())
+		return;
+	scrollTo(index);
+	setCurrentIndex(index);
+	model.setRenaming(uuid);
+	edit(index);
+	model.setRenaming(QString());
+}
+
+void SceneGridView::frameScene(const QString &uuid)
+{
+	const QModelIndex index = shownIndex(uuid);
+	if (!index.isValid())
+		return;
+	selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+	showFocusFrame(true);
 }
 
 void SceneGridView::showFocusFrame(bool shown)
@@ -450,12 +511,25 @@ void SceneGridView::cancelDrag()
 	cancelledDrag = true;
 }
 
+// A place between the tiles shown as a place in the host's order: before the
+// scene of the tile after it, or after the scene of the last tile. Scenes
+// hidden in the panel between two tiles stay after the dropped one.
+int SceneGridView::sceneSlot(int slot) const
+{
+	const int count = filter.rowCount();
+	if (slot < 0 || count == 0)
+		return -1;
+	if (slot < count)
+		return filter.mapToSource(filter.index(slot, 0)).row();
+	return filter.mapToSource(filter.index(count - 1, 0)).row() + 1;
+}
+
 void SceneGridView::finishDrag()
 {
 	// The scene's row now: the host may have changed its scenes during the drag.
 	const QString uuid = dragging.scene();
-	const QModelIndex now = shownIndex(uuid);
-	const int to = now.isValid() ? dragging.target(now.row()) : -1;
+	const bool shownNow = shownIndex(uuid).isValid();
+	const int to = shownNow ? TileDrag::placeFor(model.rowOf(uuid), sceneSlot(dragging.drop().slot)) : -1;
 	viewport()->update(dragging.drop().marker);
 	dragging.reset();
 	if (to >= 0 && onMove && canDrag && canDrag())

@@ -25,9 +25,13 @@ public:
 	TileDelegate &tileDelegate() { return delegate; }
 	const TilePictures &tilePictures() const { return pictures; }
 
-	// What the user does with a tile, by its scene's UUID.
-	std::function<void(const QString &)> onActivate;
+	// What the user does with a tile, by its scene's UUID: a click, a
+	// double-click, and Enter, Space or a screen reader's press.
+	std::function<void(const QString &)> onClick;
 	std::function<void(const QString &)> onDoubleActivate;
+	std::function<void(const QString &)> onActivate;
+	// The tile's own menu, asked for with the mouse or the keyboard, at a global point.
+	std::function<void(const QString &uuid, const QPoint &at)> onMenu;
 	// A key the view does not take itself (the filter's keys); true when taken.
 	std::function<bool(QKeyEvent *)> onKey;
 	// Ctrl + wheel: whole steps up (larger) or down.
@@ -61,6 +65,10 @@ public:
 	const TileDrag &drag() const { return dragging; }
 	// Ends the drag under way as Escape does: nothing moves, and its release is no click.
 	void cancelDrag();
+	// Opens the editor on the name of the scene's tile, brought into view.
+	void renameScene(const QString &uuid);
+	// The keyboard goes to the scene's tile and shows its frame there.
+	void frameScene(const QString &uuid);
 
 protected:
 	QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -69,6 +77,7 @@ protected:
 	void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
 			 const QList<int> &roles = QList<int>()) override;
 	void keyPressEvent(QKeyEvent *event) override;
+	void contextMenuEvent(QContextMenuEvent *event) override;
 	void mousePressEvent(QMouseEvent *event) override;
 	void mouseMoveEvent(QMouseEvent *event) override;
 	void mouseReleaseEvent(QMouseEvent *event) override;
@@ -86,6 +95,8 @@ private:
 	int layoutWidth() const;
 	bool hitsTile(const QPoint &pos, QModelIndex &index) const;
 	TileDrag::Drop dropAt(const QPoint &pos) const;
+	int sceneSlot(int slot) const;
+	void openMenuOnKeyboardTile();
 	void repaintScene(const QString &uuid);
 	void finishDrag();
 	void schedulePictures();

@@ -24,6 +24,8 @@ QVariant SceneModel::data(const QModelIndex &index, int role) const
 		return row.program;
 	case PreviewRole:
 		return row.preview;
+	case HiddenRole:
+		return row.hidden;
 	default:
 		return QVariant();
 	}
@@ -31,18 +33,23 @@ QVariant SceneModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags SceneModel::flags(const QModelIndex &index) const
 {
-	return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+	if (!index.isValid())
+		return Qt::NoItemFlags;
+	const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+	const bool editable = !renaming.isEmpty() && rows[static_cast<size_t>(index.row())].uuid == renaming;
+	return editable ? flags | Qt::ItemIsEditable : flags;
 }
 
 QString SceneModel::spokenText(const SceneRow &row)
 {
+	QString spoken = row.name;
 	if (row.program && row.preview)
-		return moduleText("SpokenProgramPreview").arg(row.name);
-	if (row.program)
-		return moduleText("SpokenProgram").arg(row.name);
-	if (row.preview)
-		return moduleText("SpokenPreview").arg(row.name);
-	return row.name;
+		spoken = moduleText("SpokenProgramPreview").arg(row.name);
+	else if (row.program)
+		spoken = moduleText("SpokenProgram").arg(row.name);
+	else if (row.preview)
+		spoken = moduleText("SpokenPreview").arg(row.name);
+	return row.hidden ? moduleText("SpokenHidden").arg(spoken) : spoken;
 }
 
 bool SceneModel::sameScenes(const std::vector<SceneRow> &scenes) const

@@ -12,10 +12,12 @@ struct SceneRow {
 	QString name;
 	bool program = false;
 	bool preview = false;
+	bool hidden = false; // hidden in the panel: shown only dimmed, on request, or while live
 
 	bool operator==(const SceneRow &other) const
 	{
-		return uuid == other.uuid && name == other.name && program == other.program && preview == other.preview;
+		return uuid == other.uuid && name == other.name && program == other.program &&
+		       preview == other.preview && hidden == other.hidden;
 	}
 	bool operator!=(const SceneRow &other) const { return !(*this == other); }
 };
@@ -25,7 +27,7 @@ struct SceneRow {
 // keeps an order of its own that could disagree with the host's.
 class SceneModel : public QAbstractListModel {
 public:
-	enum Role { UuidRole = Qt::UserRole + 1, ProgramRole, PreviewRole };
+	enum Role { UuidRole = Qt::UserRole + 1, ProgramRole, PreviewRole, HiddenRole };
 
 	using QAbstractListModel::QAbstractListModel;
 
@@ -39,6 +41,9 @@ public:
 	void clear();
 
 	int rowOf(const QString &uuid) const;
+	// The one row whose name may be edited now (the host's own list does the
+	// same): no row otherwise, so that no tile reads as editable.
+	void setRenaming(const QString &uuid) { renaming = uuid; }
 	const std::vector<SceneRow> &scenes() const { return rows; }
 
 	// What a screen reader hears for a row: the name and the state.
@@ -49,4 +54,5 @@ private:
 
 	std::vector<SceneRow> rows;
 	QHash<QString, int> rowByUuid;
+	QString renaming;
 };

@@ -3,9 +3,14 @@
 #include "TilePictures.hpp"
 
 #include "common/ModuleText.hpp"
+#include "common/WidgetNames.hpp"
 #include "preview/FittedDrawing.hpp"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -27,6 +32,16 @@ TileDelegate::Mark TileDelegate::markOf(bool program, bool preview)
 	if (preview)
 		return {QStringLiteral("PREVIEW"), green};
 	return {moduleText("Scene"), grey};
+}
+
+// A hidden tile says so; the neutral word gives way to it, a live state keeps its own.
+TileDelegate::Mark TileDelegate::markOf(bool program, bool preview, bool hidden)
+{
+	Mark mark = markOf(program, preview);
+	if (hidden)
+		mark.text = program || preview ? mark.text + QStringLiteral(" · ") + moduleText("HiddenMark")
+					       : moduleText("HiddenMark");
+	return mark;
 }
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -154,13 +169,22 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
 	const QRect cell = option.rect;
 	const QRect picture = layout.picture(cell);
+	const bool program = index.data(SceneModel::ProgramRole).toBool();
+	const bool preview = index.data(SceneModel::PreviewRole).toBool();
+	const bool hidden = index.data(SceneModel::HiddenRole).toBool();
+	const bool dimmed = hidden && !program && !preview;
 	if (!repainted.isEmpty() && picture.contains(repainted.intersected(cell).boundingRect())) {
+		const qreal opacity = painter->opacity();
+		if (dimmed)
+			painter->setOpacity(opacity * hiddenOpacity);
 		paintPicture(painter, picture, index);
+		painter->setOpacity(opacity);
 		return;
 	}
-	const Mark mark =
-		markOf(index.data(SceneModel::ProgramRole).toBool(), index.data(SceneModel::PreviewRole).toBool());
+	const Mark mark = markOf(program, preview, hidden);
 	painter->save();
+	if (dimmed)
+		painter->setOpacity(painter->opacity() * hiddenOpacity);
 	paintFrame(painter, layout.tile(cell), mark.colour);
 	paintPicture(painter, picture, index);
 
@@ -179,7 +203,8 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 			  option.fontMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
 
 	// The keyboard's tile: a dashed frame in the theme's highlight colour inside
-	// the state border, unlike the solid red and green marks.
+	// the state border, unlike the solid red and green marks; never dimmed.
+	painter->setOpacity(1.0);
 	const bool keyboard =
 		(focusFrameShown && (option.state & QStyle::State_HasFocus)) || (framed.isValid() && framed == index);
 	if (keyboard) {
@@ -187,4 +212,81 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 		painter->drawRect(QRectF(layout.tile(cell)).adjusted(3, 3, -3, -3));
 	}
 	painter->restore();
+}
+
+/* ---- Renaming: an editor over the name --------------------------------------- */
+
+QWidget *TileDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+	auto *editor = new QLineEdit(parent);
+	editor->setObjectName(QLatin1String(WidgetName::renameField));
+	editor->setAccessibleName(moduleText("RenameScene"));
+	editor->setAlignment(Qt::AlignCenter);
+	return editor;
+}
+
+void TileDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+	auto *field = static_cast<QLineEdit *>(editor);
+	field->setText(index.data(Qt::DisplayRole).toString());
+	field->selectAll();
+}
+
+void TileDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+{
+	if (onRenamed)
+		onRenamed(index.data(SceneModel::UuidRole).toString(), static_cast<QLineEdit *>(editor)->text());
+}
+
+namespace {
+
+// Commits (or not) and closes on the next turn of the event loop, outside the
+// editor's own event, which the view's closing deletes the editor after.
+void finishEditing(TileDelegate *delegate, QLineEdit *editor, bool commit)
+{
+	QPointer<QLineEdit> held(editor);
+	QMetaObject::invokeMethod(
+		delegate,
+		[delegate, held, commit] {
+			if (!held)
+				return;
+			if (commit)
+				emit delegate->commitData(held);
+			emit delegate->closeEditor(held, commit ? QAbstractItemDelegate::NoHint
+								: QAbstractItemDelegate::RevertModelCache);
+		},
+		Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool TileDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+	auto *editor = qobject_cast<QLineEdit *>(watched);
+	if (!editor || editor->objectName() != QLatin1String(WidgetName::renameField))
+		return QAbstractItemDelegate::eventFilter(watched, event);
+	if (event->type() == QEvent::KeyPress) {
+		const int key = static_cast<QKeyEvent *>(event)->key();
+		if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+			finishEditing(this, editor, key != Qt::Key_Escape);
+			return true;
+		}
+	} else if (event->type() == QEvent::FocusOut) {
+		// A popup (the editor's own menu) or another window takes the keyboard only for a while.
+		const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+		if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+			finishEditing(this, editor, true);
+	}
+	return QAbstractItemDelegate::eventFilter(watched, event);
+}
+
+// Over the name, as tall as the editor needs, within the tile.
+void TileDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+	const QRect tile = layout.tile(option.rect);
+	QRect place = layout.name(option.rect);
+	const int height = std::max(place.height(), editor->sizeHint().height());
+	place.setTop(std::max(tile.top(), place.center().y() - height / 2));
+	place.setHeight(std::min(height, tile.bottom() + 1 - place.top()));
+	editor->setGeometry(place);
 }

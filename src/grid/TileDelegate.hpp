@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QRegion>
 
+#include <functional>
 #include <vector>
 
 class TilePictures;
@@ -34,12 +35,29 @@ public:
 	void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 	QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+	// The name's editor, over the tile's name: its text, when committed, goes
+	// to `onRenamed` with the scene's UUID; the model is never written.
+	QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+			      const QModelIndex &index) const override;
+	void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+	void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+	void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+				  const QModelIndex &index) const override;
+	std::function<void(const QString &uuid, const QString &typed)> onRenamed;
+	// The editor's keys: Enter commits, Escape cancels; losing the keyboard commits.
+	bool eventFilter(QObject *watched, QEvent *event) override;
+
+	// A tile hidden in the panel, and not live, is painted at this opacity.
+	static constexpr qreal hiddenOpacity = 0.4;
+
 	// The state line's text and colour.
 	struct Mark {
 		QString text;
 		QColor colour;
 	};
 	static Mark markOf(bool program, bool preview);
+	// The state line of a tile hidden in the panel, or not.
+	static Mark markOf(bool program, bool preview, bool hidden);
 
 private:
 	void paintPicture(QPainter *painter, const QRect &place, const QModelIndex &index) const;

@@ -57,10 +57,10 @@ void TileDrag::reset()
 	scrollBy = 0;
 }
 
-int TileDrag::target(int now) const
+int TileDrag::placeFor(int now, int slot)
 {
-	if (!dragging || now < 0 || current.slot < 0)
+	if (now < 0 || slot < 0)
 		return -1;
-	const int to = current.slot > now ? current.slot - 1 : current.slot;
+	const int to = slot > now ? slot - 1 : slot;
 	return to == now ? -1 : to;
 }

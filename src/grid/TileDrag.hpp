@@ -40,9 +40,10 @@ public:
 	int from() const { return row; }
 	const Drop &drop() const { return current; }
 	const QPoint &pointer() const { return lastPos; }
-	// The scene's place in the order after the drop, or -1 for no move, for the
-	// scene now at `row`: the order may have changed since the press.
-	int target(int row) const;
+	// The scene's place in the order after a drop at `slot` (a place between
+	// two scenes of that order), or -1 for no move, for the scene now at `row`:
+	// the order may have changed since the press.
+	static int placeFor(int row, int slot);
 
 	static constexpr int edge = 24; // the band of the edge where the view scrolls
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMetaObject>
 
 namespace {
@@ -79,6 +80,11 @@ VanteloModule::VanteloModule(Vantelo *dock, ScenePanel *panel) : dock(dock), pan
 	panel->onLivePreviewChanged = [this](bool on) { onLivePreviewChanged(on); };
 	connectSceneModel(panel->sceneModel(), dock);
 	dock->setSceneMover([this](const QString &uuid, int to) { moveScene(uuid, to); });
+	dock->setPanelEntries([this](QMenu &menu) {
+		if (this->panel)
+			this->panel->addPanelEntries(menu);
+	});
+	dock->setMultiviewRefresher([this] { refreshMultiview(); });
 	watchRenames();
 
 	obs_frontend_add_event_callback(onFrontendEvent, this);
@@ -124,6 +130,15 @@ void VanteloModule::moveScene(const QString &uuid, int to)
 		return;
 	if (dock)
 		dock->scheduleRefresh();
+	obs_frontend_save();
+}
+
+// A scene's "Show in Multiview" changed: the host's Multiview follows at
+// once, and the setting, kept with the scene, is saved with the collection.
+void VanteloModule::refreshMultiview()
+{
+	if (panel)
+		panel->refreshMultiview();
 	obs_frontend_save();
 }
 

@@ -43,6 +43,7 @@ private:
 	void onFinishedLoading();
 	void onLivePreviewChanged(bool on);
 	void moveScene(const QString &uuid, int to);
+	void refreshMultiview();
 	void watchRenames();
 	// The host is exiting: from here on no callback does anything and the
 	// module makes no call to the host. The frontend callbacks stay with the

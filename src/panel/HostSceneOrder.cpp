@@ -44,3 +44,9 @@ bool moveHostScene(QListWidget *list, const QString &name, int to)
 	reportReorder(list);
 	return true;
 }
+
+void refreshHostMultiview(QListWidget *list)
+{
+	if (list)
+		reportReorder(list);
+}

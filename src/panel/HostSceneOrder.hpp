@@ -12,3 +12,7 @@ class QListWidget;
 // matched by the scene's name, as the host matches its own.
 // Returns whether the scene moved.
 bool moveHostScene(QListWidget *list, const QString &name, int to);
+
+// Has the host refresh its Multiview, as after a reorder, with nothing moved:
+// the list reports a reorder, the one way the host lets a plug-in ask.
+void refreshHostMultiview(QListWidget *list);

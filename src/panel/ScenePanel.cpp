@@ -191,12 +191,15 @@ bool ScenePanel::moveScene(const QString &name, int to)
 	return moveHostScene(sceneList, name, to);
 }
 
-void ScenePanel::showViewModeMenu(const QPoint &pos)
+void ScenePanel::refreshMultiview()
+{
+	refreshHostMultiview(sceneList);
+}
+
+void ScenePanel::addPanelEntries(QMenu &menu) const
 {
 	if (!dock || !listModeAction || !gridModeAction || !livePreviewAction)
 		return;
-
-	QMenu menu;
 	menu.addAction(listModeAction);
 	menu.addAction(gridModeAction);
 	menu.addAction(livePreviewAction);
@@ -206,6 +209,14 @@ void ScenePanel::showViewModeMenu(const QPoint &pos)
 		menu.addSeparator();
 		menu.addActions(dockEntries);
 	}
+}
+
+void ScenePanel::showViewModeMenu(const QPoint &pos)
+{
+	if (!dock || !listModeAction || !gridModeAction || !livePreviewAction)
+		return;
+	QMenu menu;
+	addPanelEntries(menu);
 	menu.exec(dock->mapToGlobal(pos));
 }
 

@@ -31,6 +31,10 @@ public:
 	QAbstractItemModel *sceneModel() const;
 	// Moves the scene of this name to `to` in the host's order; see moveHostScene.
 	bool moveScene(const QString &name, int to);
+	// The host's Multiview shows its scenes anew; see refreshHostMultiview.
+	void refreshMultiview();
+	// The panel's menu: the view entries, then the dock's own entries that show.
+	void addPanelEntries(QMenu &menu) const;
 	void setLivePreviewActive(bool active);
 
 protected:

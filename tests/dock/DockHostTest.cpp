@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -113,6 +115,65 @@ void DockHostTest::rightClickThroughWindowSystem(QWidget *widget, const QPoint &
 	QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow);
 	if (window)
 		QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow);
+}
+
+QStringList DockHostTest::walkMenu(const std::function<void()> &open, const QStringList &path)
+{
+	QStringList offered;
+	int step = 0;
+	int polls = 0;
+	QTimer timer;
+	timer.setInterval(5);
+	QObject::connect(&timer, &QTimer::timeout, [&] {
+		auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+		if (!menu || !menu->isVisible())
+			return;
+		if (step == 0 && offered.isEmpty())
+			for (QAction *offer : menu->actions())
+				if (offer->isVisible())
+					offered << (offer->isSeparator() ? QStringLiteral("-") : offer->objectName());
+		// Walked: a menu still open (the path ended on a submenu, or was empty) closes.
+		if (step == path.size()) {
+			QTest::keyClick(menu, Qt::Key_Escape);
+			return;
+		}
+		QAction *entry = nullptr;
+		for (QAction *offer : menu->actions())
+			if (offer->objectName() == path[step])
+				entry = offer;
+		if (++polls > 400 || !entry) {
+			if (polls > 400)
+				QTest::keyClick(menu, Qt::Key_Escape);
+			return;
+		}
+		++step;
+		const QPoint at = menu->actionGeometry(entry).center();
+		QTest::mouseMove(menu, at);
+		QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+	});
+	timer.start();
+	open();
+	processEvents();
+	return step == path.size() ? offered : QStringList();
+}
+
+QStringList DockHostTest::chooseFromPanelMenu(const QStringList &path)
+{
+	return walkMenu(
+		[&] {
+			const QPoint at(5, 5);
+			QContextMenuEvent event(QContextMenuEvent::Mouse, at, probe.dock->mapToGlobal(at));
+			QApplication::sendEvent(probe.dock, &event);
+		},
+		path);
+}
+
+QStringList DockHostTest::chooseFromTileMenu(const QString &scene, const QStringList &path)
+{
+	const GridTile tile = probe.tile(scene);
+	if (!tile.valid())
+		return {};
+	return walkMenu([&] { rightClickThroughWindowSystem(probe.viewport(), tile.centre()); }, path);
 }
 
 GridTile DockHostTest::keyboardTile() const

@@ -4,7 +4,9 @@
 #include "HostFixture.hpp"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,16 @@ protected:
 	static void rightClickThroughWindowSystem(QWidget *widget);
 	// The same at `at`, in the widget's coordinates (a tile's centre in the grid's viewport).
 	static void rightClickThroughWindowSystem(QWidget *widget, const QPoint &at);
+
+	// Opens a menu with `open`, then clicks each entry of `path` (object
+	// names) as its menu opens. Returns the object names of the first menu's
+	// shown entries ("-" for a separator), or nothing when the path could not
+	// be walked (every menu is then closed with Escape).
+	QStringList walkMenu(const std::function<void()> &open, const QStringList &path);
+	// The same in the panel's menu (a right-click on the panel's corner), or
+	// in the tile's own menu (a right-click on the tile's centre).
+	QStringList chooseFromPanelMenu(const QStringList &path);
+	QStringList chooseFromTileMenu(const QString &scene, const QStringList &path);
 
 	// The keyboard, as a user's keys reach the widget that has it.
 	// The tile that has the keyboard, or an invalid one, and its scene ("<none>").

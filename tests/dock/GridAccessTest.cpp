@@ -72,48 +72,6 @@ protected:
 
 	// The wheel turned over the grid.
 	void wheel(int delta, Qt::KeyboardModifiers modifiers) { wheelOver(probe.viewport(), delta, modifiers); }
-
-	// A right-click on the panel, then a click on each entry of `path` as
-	// its menu opens. Returns the object names of the first menu's shown
-	// entries ("-" for a separator), or nothing when the path could not be
-	// walked (every menu is then closed with Escape).
-	QStringList chooseFromPanelMenu(const QStringList &path)
-	{
-		QStringList offered;
-		int step = 0;
-		int polls = 0;
-		QTimer timer;
-		timer.setInterval(5);
-		QObject::connect(&timer, &QTimer::timeout, [&] {
-			auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-			if (!menu || !menu->isVisible())
-				return;
-			if (step == 0 && offered.isEmpty())
-				for (QAction *offer : menu->actions())
-					if (offer->isVisible())
-						offered << (offer->isSeparator() ? QStringLiteral("-")
-										 : offer->objectName());
-			QAction *entry = nullptr;
-			for (QAction *offer : menu->actions())
-				if (step < path.size() && offer->objectName() == path[step])
-					entry = offer;
-			if (++polls > 400 || !entry) {
-				if (polls > 400)
-					QTest::keyClick(menu, Qt::Key_Escape);
-				return;
-			}
-			++step;
-			const QPoint at = menu->actionGeometry(entry).center();
-			QTest::mouseMove(menu, at);
-			QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-		});
-		timer.start();
-		const QPoint at(5, 5);
-		QContextMenuEvent event(QContextMenuEvent::Mouse, at, probe.dock->mapToGlobal(at));
-		QApplication::sendEvent(probe.dock, &event);
-		processEvents();
-		return step == path.size() ? offered : QStringList();
-	}
 };
 
 /* ---- Tile size ---------------------------------------------------------------- */
@@ -126,7 +84,8 @@ TEST_F(GridAccess, TileSizeFromThePanelMenuAppliesAtOnceAndIsStored)
 	const QStringList offered =
 		chooseFromPanelMenu({QStringLiteral("vanteloTileSize"), QStringLiteral("vanteloTileSizeSmall")});
 	EXPECT_EQ(offered, (QStringList{"actionSceneListMode", "actionSceneGridMode", "vanteloLivePreviewMode", "-",
-					"vanteloTileSize", "vanteloRefresh"}));
+					"vanteloTileSize", "vanteloRefresh", "vanteloShowHidden",
+					"vanteloOnlyMultiview", "vanteloClick"}));
 
 	EXPECT_GT(columns(), medium);
 	EXPECT_LT(cellWidth(), mediumWidth);

@@ -592,6 +592,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, GridReorderMarks, ::testing::Bool(),
 			 [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Studio" : "Program"; });
 
 // The marker follows the pointer from gap to gap, one at a time.
+// Scenes hidden in the panel keep their places in the host's order: a tile
+// dropped before a shown tile goes just before that tile's scene, and one
+// dropped after the last tile goes to the very end.
+TEST_F(GridReorder, DropsAmongHiddenScenesLandNextToTheTilesShown)
+{
+	for (const char *helper : {"Camera", "Guest"})
+		ASSERT_FALSE(chooseFromTileMenu(QLatin1String(helper), {QStringLiteral("vanteloHideScene")}).isEmpty());
+	ASSERT_EQ(probe.names(), (Names{"Intro", "Slides", "Break", "Outro", "Credits"}));
+
+	ASSERT_NO_FATAL_FAILURE(dragTo(tileOf("Credits"), before(tileOf("Slides"))));
+	EXPECT_EQ(hostOrder(), (Names{"Intro", "Camera", "Credits", "Slides", "Guest", "Break", "Outro"}));
+	ASSERT_NO_FATAL_FAILURE(dragTo(tileOf("Intro"), after(tileOf("Outro"))));
+	EXPECT_EQ(hostOrder(), (Names{"Camera", "Credits", "Slides", "Guest", "Break", "Outro", "Intro"}));
+	EXPECT_EQ(probe.names(), (Names{"Credits", "Slides", "Break", "Outro", "Intro"}));
+}
+
 TEST_F(GridReorder, MarkerFollowsThePointerFromGapToGap)
 {
 	pressOn(tileOf("Guest").centre());

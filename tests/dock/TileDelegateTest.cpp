@@ -305,7 +305,7 @@ TEST_F(Tiles, LeftClicksOnATileReportItsSceneOnce)
 {
 	SceneGridView view(nullptr);
 	std::vector<QString> activations;
-	view.onActivate = [&](const QString &uuid) { activations.push_back(uuid); };
+	view.onClick = [&](const QString &uuid) { activations.push_back(uuid); };
 	view.scenes().update(hostRows());
 	view.resize(300, 1500);
 	view.show();
