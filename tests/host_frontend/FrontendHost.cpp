@@ -3,6 +3,13 @@
 #include <standin/Host.hpp>
 #include <standin/ObsStandin.hpp>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMetaObject>
+
 #include <util/base.h>
 
 standin::HostOptions FrontendHost::hostOptions()
@@ -16,6 +23,11 @@ standin::HostOptions FrontendHost::hostOptions()
 			shape(window);
 	};
 	return options;
+}
+
+std::string FrontendHost::collectionFile()
+{
+	return host().collectionFile(host().currentCollection());
 }
 
 CallbackRecorder::CallbackRecorder(std::string name_) : name(std::move(name_)) {}
@@ -125,4 +137,36 @@ std::string takeName(obs_source_t *reference)
 	std::string name = nameOf(reference);
 	obs_source_release(reference);
 	return name;
+}
+
+std::vector<std::string> hostScenes(standin::Host &host)
+{
+	std::vector<std::string> names;
+	for (obs_source_t *scene : host.scenes())
+		names.push_back(nameOf(scene));
+	return names;
+}
+
+std::vector<std::string> rowTexts(QListWidget *list)
+{
+	std::vector<std::string> texts;
+	for (int row = 0; row < list->count(); ++row)
+		texts.push_back(list->item(row)->text().toStdString());
+	return texts;
+}
+
+std::vector<std::string> savedScenes(const std::string &path)
+{
+	QFile file(QString::fromStdString(path));
+	if (!file.open(QIODevice::ReadOnly))
+		return {"(no file)"};
+	std::vector<std::string> names;
+	for (const QJsonValue &scene : QJsonDocument::fromJson(file.readAll()).object().value("scenes").toArray())
+		names.push_back(scene.toObject().value("name").toString().toStdString());
+	return names;
+}
+
+bool announceReorder(QListWidget *list)
+{
+	return QMetaObject::invokeMethod(list, "scenesReordered");
 }

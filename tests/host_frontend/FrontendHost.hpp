@@ -11,16 +11,31 @@
 #include <string>
 #include <vector>
 
+class QListWidget;
 class QMainWindow;
+
+namespace standin {
+class Host;
+}
 
 // A source's name, or "(null)".
 std::string nameOf(obs_source_t *source);
 // The name of the scene a frontend getter hands out; the reference is released.
 std::string takeName(obs_source_t *reference);
+// The host's scenes by name, in host order.
+std::vector<std::string> hostScenes(standin::Host &host);
+// The texts of the list's rows, in row order.
+std::vector<std::string> rowTexts(QListWidget *list);
+// The scene names of a collection file, in the order it keeps them; "(no file)" without one.
+std::vector<std::string> savedScenes(const std::string &path);
+// Emits the scenes list's own scenesReordered(), by name, as a plug-in can.
+bool announceReorder(QListWidget *list);
 
 class FrontendHost : public HostFixture {
 protected:
 	standin::HostOptions hostOptions() override;
+	// The file the current collection is saved in.
+	std::string collectionFile();
 	// Runs as the host's shapeWindow at every start: after the main window is
 	// built, before the module loads and the collection is read.
 	std::function<void(QMainWindow *)> shape;

@@ -8,13 +8,8 @@
 
 #include <standin/Host.hpp>
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMetaObject>
 
 #include <obs.h>
 #include <util/bmem.h>
@@ -43,12 +38,6 @@ protected:
 		list->setCurrentItem(current);
 		list->blockSignals(false);
 	}
-
-	// Emits the list's own scenesReordered(), by name, as a plug-in can.
-	static bool announceReorder(QListWidget *list) { return QMetaObject::invokeMethod(list, "scenesReordered"); }
-
-	// The file the current collection is saved in.
-	std::string collectionFile() { return host().collectionFile(host().currentCollection()); }
 };
 
 std::vector<std::string> frontendScenes()
@@ -70,34 +59,6 @@ std::vector<std::string> frontendSceneNames()
 		result.emplace_back(*name);
 	bfree(names);
 	return result;
-}
-
-std::vector<std::string> hostScenes(standin::Host &host)
-{
-	std::vector<std::string> names;
-	for (obs_source_t *scene : host.scenes())
-		names.push_back(nameOf(scene));
-	return names;
-}
-
-std::vector<std::string> rowTexts(QListWidget *list)
-{
-	std::vector<std::string> texts;
-	for (int row = 0; row < list->count(); ++row)
-		texts.push_back(list->item(row)->text().toStdString());
-	return texts;
-}
-
-// The scene names of a collection file, in the order it keeps them.
-std::vector<std::string> savedScenes(const std::string &path)
-{
-	QFile file(QString::fromStdString(path));
-	if (!file.open(QIODevice::ReadOnly))
-		return {"(no file)"};
-	std::vector<std::string> names;
-	for (const QJsonValue &scene : QJsonDocument::fromJson(file.readAll()).object().value("scenes").toArray())
-		names.push_back(scene.toObject().value("name").toString().toStdString());
-	return names;
 }
 
 TEST_F(HostSceneReorder, ScenesListIsASceneTreeWithItsReorderedSignal)

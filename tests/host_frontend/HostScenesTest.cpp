@@ -22,14 +22,6 @@ namespace {
 
 using HostScenes = FrontendHost;
 
-std::vector<std::string> rowTexts(QListWidget *list)
-{
-	std::vector<std::string> texts;
-	for (int row = 0; row < list->count(); ++row)
-		texts.push_back(list->item(row)->text().toStdString());
-	return texts;
-}
-
 TEST_F(HostScenes, ProgramSwitchSendsSceneChangedAtOnceAndTransitionStoppedLater)
 {
 	obs_source_t *second = host().scene("Scene 2");
@@ -117,10 +109,7 @@ TEST_P(SceneListEdits, ReachTheListModelAsRowSignals)
 	EXPECT_EQ(moved.count(), GetParam().moved);
 	EXPECT_EQ(reset.count(), 0);
 	EXPECT_THAT(rowTexts(host().sceneList()), ElementsAreArray(GetParam().rows));
-	std::vector<std::string> hostOrder;
-	for (obs_source_t *scene : host().scenes())
-		hostOrder.push_back(nameOf(scene));
-	EXPECT_THAT(hostOrder, ElementsAreArray(GetParam().rows));
+	EXPECT_THAT(hostScenes(host()), ElementsAreArray(GetParam().rows));
 	EXPECT_EQ(events(host().eventsSent()).back(), "scene list changed");
 }
 

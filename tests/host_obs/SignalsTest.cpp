@@ -1,5 +1,6 @@
 // The global signal handler: call data, emission on the renaming thread,
-// disconnection from within a handler and from another thread.
+// disconnection from within a handler and from another thread, the host's own
+// connections; and the renames obs_source_set_name makes and signals.
 #include <standin/ObsStandin.hpp>
 
 #include <obs.hpp>
@@ -184,3 +185,99 @@ TEST(Signals, DisconnectWaitsForARunningHandler)
 	EXPECT_EQ(gate.order, (std::vector<std::string>{"handler returned", "disconnect returned"}));
 	standin::hostRelease(scene);
 }
+
+// The host's connection is called like a client's, in connection order, but
+// the accounting of the clients' connections does not count it.
+TEST(Signals, TheHostsConnectionsAreCalledButNotCountedAsAClients)
+{
+	obs_source_t *scene = standin::createScene("Hosted");
+	RenameSeen host, client;
+	const long before = standin::outstanding().signalConnections;
+	standin::hostConnect("source_rename", onRename, &host);
+	EXPECT_EQ(standin::outstanding().signalConnections, before);
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", onRename, &client);
+	EXPECT_EQ(standin::outstanding().signalConnections, before + 1);
+
+	standin::renameSource(scene, "Hosted 2");
+	EXPECT_EQ(host.calls, 1);
+	EXPECT_EQ(host.newName, "Hosted 2");
+	EXPECT_EQ(client.calls, 1);
+
+	standin::hostDisconnect("source_rename", onRename, &host);
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onRename, &client);
+	EXPECT_EQ(standin::outstanding().signalConnections, before);
+	standin::renameSource(scene, "Hosted 3");
+	EXPECT_EQ(host.calls, 1);
+	standin::hostRelease(scene);
+}
+
+namespace {
+
+// obs_source_set_name on one of: the scene "Stage" beside the scenes "Lobby"
+// and "Lobby 2", the removed scene "Closed", and the inputs "Camera" and
+// "Microphone".
+struct SetName {
+	const char *name;
+	const char *renamed; // which of the sources above
+	const char *given;   // null: a null name
+	const char *after;   // its name after; "__unnamed" for "__unnamed" and four or more digits
+	bool signalled;
+};
+
+class SourceSetName : public ::testing::TestWithParam<SetName> {};
+
+bool isUnnamed(const std::string &name)
+{
+	const std::string prefix = "__unnamed";
+	return name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+	       name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+} // namespace
+
+TEST_P(SourceSetName, RenamesAsLibobsAndSignalsOnlyARename)
+{
+	const SetName &set = GetParam();
+	std::vector<obs_source_t *> sources = {standin::createScene("Stage"),   standin::createScene("Lobby"),
+					       standin::createScene("Lobby 2"), standin::createScene("Closed"),
+					       standin::createInput("Camera"),  standin::createInput("Microphone")};
+	standin::removeSource(sources[3]);
+	obs_source_t *renamed = nullptr;
+	for (obs_source_t *source : sources)
+		if (std::string(obs_source_get_name(source)) == set.renamed)
+			renamed = source;
+	ASSERT_NE(renamed, nullptr);
+	RenameSeen seen;
+	signal_handler_connect(obs_get_signal_handler(), "source_rename", onRename, &seen);
+
+	obs_source_set_name(renamed, set.given);
+
+	const std::string after = obs_source_get_name(renamed);
+	if (std::string(set.after) == "__unnamed")
+		EXPECT_TRUE(isUnnamed(after)) << after;
+	else
+		EXPECT_EQ(after, set.after);
+	EXPECT_EQ(seen.calls, set.signalled ? 1 : 0);
+	if (set.signalled) {
+		EXPECT_EQ(seen.source, renamed);
+		EXPECT_EQ(seen.newName, after);
+		EXPECT_EQ(seen.prevName, set.renamed);
+	}
+	signal_handler_disconnect(obs_get_signal_handler(), "source_rename", onRename, &seen);
+	for (obs_source_t *source : sources)
+		standin::hostRelease(source);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SourceSetName,
+			 ::testing::Values(SetName{"SceneToAFreeName", "Stage", "Backstage", "Backstage", true},
+					   SetName{"SceneToItsOwnName", "Stage", "Stage", "Stage", false},
+					   SetName{"SceneToAnotherScenesName", "Stage", "Lobby", "Lobby 3", true},
+					   SetName{"SceneToAnInputsName", "Stage", "Camera", "Camera", true},
+					   SetName{"SceneToARemovedScenesName", "Stage", "Closed", "Closed", true},
+					   SetName{"SceneToAnEmptyName", "Stage", "", "__unnamed", true},
+					   SetName{"SceneToANullName", "Stage", nullptr, "Stage", false},
+					   SetName{"InputToAnotherInputsName", "Camera", "Microphone", "Microphone 2",
+						   true},
+					   SetName{"InputToASceneName", "Camera", "Lobby", "Lobby", true},
+					   SetName{"RemovedScene", "Closed", "Reopened", "Closed", false}),
+			 [](const ::testing::TestParamInfo<SetName> &info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
-// Source references, the client accounting and the showing log.
+// Source references, the client accounting, the showing log, private settings
+// and the lookup by name.
 #include <standin/ObsStandin.hpp>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,109 @@ TEST(Sources, RemovedSourcesStayFindableUntilDestroyed)
 	EXPECT_TRUE(obs_source_removed(found));
 	obs_source_release(found);
 	standin::hostRelease(scene);
+}
+
+TEST(Sources, PrivateSettingsAreOneObjectMadeOnDemandAndGivenBackWithTheSource)
+{
+	const long before = standin::outstanding().dataObjects;
+	obs_source_t *scene = standin::createScene("Private");
+	EXPECT_EQ(standin::outstanding().dataObjects, before) << "made before anyone asked";
+
+	obs_data_t *first = obs_source_get_private_settings(scene);
+	ASSERT_NE(first, nullptr);
+	obs_data_set_bool(first, "show_in_multiview", false);
+	obs_data_release(first);
+	obs_data_t *again = obs_source_get_private_settings(scene);
+	EXPECT_EQ(again, first);
+	EXPECT_FALSE(obs_data_get_bool(again, "show_in_multiview"));
+	obs_data_release(again);
+	EXPECT_EQ(standin::outstanding().dataObjects, before + 1) << "the source keeps its settings";
+
+	standin::hostRelease(scene);
+	EXPECT_EQ(standin::outstanding().dataObjects, before) << "the destroyed source kept its settings";
+	standin::clearLog();
+	EXPECT_EQ(obs_source_get_private_settings(scene), nullptr);
+	ASSERT_FALSE(standin::logLines().empty());
+	EXPECT_EQ(standin::logLines().back().level, LOG_ERROR);
+	EXPECT_EQ(obs_source_get_private_settings(nullptr), nullptr);
+}
+
+TEST(Sources, PrivateSettingsAskedForOnManyThreadsAtOnceAreOneObject)
+{
+	const long before = standin::outstanding().dataObjects;
+	obs_source_t *scene = standin::createScene("Private everywhere");
+	std::vector<obs_data_t *> got(8, nullptr);
+	std::vector<std::thread> threads;
+	for (obs_data_t *&settings : got)
+		threads.emplace_back([scene, &settings] { settings = obs_source_get_private_settings(scene); });
+	for (auto &thread : threads)
+		thread.join();
+	for (obs_data_t *settings : got) {
+		EXPECT_EQ(settings, got.front());
+		obs_data_release(settings);
+	}
+	EXPECT_EQ(standin::outstanding().dataObjects, before + 1);
+	standin::hostRelease(scene);
+	EXPECT_EQ(standin::outstanding().dataObjects, before);
+}
+
+// What a collection's load does: the loaded object is the one handed out from then on.
+TEST(Sources, PrivateSettingsSetByTheHostAreHandedOut)
+{
+	obs_source_t *scene = standin::createScene("Loaded");
+	obs_data_t *loaded = obs_data_create_from_json(R"({"show_in_multiview": false})");
+	standin::setPrivateSettings(scene, loaded);
+	obs_data_release(loaded);
+	obs_data_t *settings = obs_source_get_private_settings(scene);
+	EXPECT_EQ(settings, loaded);
+	EXPECT_FALSE(obs_data_get_bool(settings, "show_in_multiview"));
+	obs_data_release(settings);
+	standin::hostRelease(scene);
+}
+
+// As libobs: one name table for scenes, which a removed scene leaves, and one
+// for the other sources, which they leave when destroyed; inputs first.
+TEST(Sources, GetByNameHandsOutANewClientReferenceToTheSourceOfThatName)
+{
+	// The source found for a name, or null; its reference given back at once.
+	auto found = [](const char *name) {
+		obs_source_t *source = obs_get_source_by_name(name);
+		obs_source_release(source);
+		return source;
+	};
+	obs_source_t *scene = standin::createScene("Found scene");
+	obs_source_t *removedScene = standin::createScene("Removed scene");
+	obs_source_t *removedInput = standin::createInput("Removed input");
+	obs_source_t *sceneTwin = standin::createScene("Twin");
+	obs_source_t *inputTwin = standin::createInput("Twin");
+	standin::removeSource(removedScene);
+	standin::removeSource(removedInput);
+	const long before = standin::outstanding().sourceRefs;
+
+	obs_source_t *reference = obs_get_source_by_name("Found scene");
+	EXPECT_EQ(reference, scene);
+	EXPECT_EQ(standin::clientRefCount(scene), 1);
+	EXPECT_EQ(standin::outstanding().sourceRefs, before + 1);
+	obs_source_release(reference);
+	EXPECT_EQ(standin::outstanding().sourceRefs, before);
+
+	EXPECT_EQ(found("found scene"), nullptr) << "names are matched exactly";
+	EXPECT_EQ(found(nullptr), nullptr);
+	EXPECT_EQ(found("Removed scene"), nullptr);
+	EXPECT_EQ(found("Removed input"), removedInput) << "an input is in its table until destroyed";
+	EXPECT_EQ(found("Twin"), inputTwin);
+	standin::hostRelease(inputTwin);
+	EXPECT_EQ(found("Twin"), sceneTwin);
+
+	obs_source_set_name(scene, "Renamed scene");
+	EXPECT_EQ(found("Found scene"), nullptr);
+	EXPECT_EQ(found("Renamed scene"), scene);
+	standin::hostRelease(scene);
+	EXPECT_EQ(found("Renamed scene"), nullptr) << "a destroyed source";
+	EXPECT_EQ(standin::outstanding().sourceRefs, before);
+
+	for (obs_source_t *source : {removedScene, removedInput, sceneTwin})
+		standin::hostRelease(source);
 }
 
 TEST(Sources, KindsAndSizes)

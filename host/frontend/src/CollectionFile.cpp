@@ -46,6 +46,10 @@ OBSDataAutoRelease sceneToData(const SceneRecord &scene)
 	obs_data_set_int(data, "color", scene.color);
 	obs_data_set_int(data, "width", scene.width);
 	obs_data_set_int(data, "height", scene.height);
+	if (!scene.privateSettings.empty()) {
+		OBSDataAutoRelease privateSettings = obs_data_create_from_json(scene.privateSettings.c_str());
+		obs_data_set_obj(data, "private_settings", privateSettings);
+	}
 	return data;
 }
 
@@ -59,6 +63,9 @@ SceneRecord sceneFromData(obs_data_t *data)
 	scene.color = uint32_t(obs_data_get_int(data, "color"));
 	scene.width = uint32_t(obs_data_get_int(data, "width"));
 	scene.height = uint32_t(obs_data_get_int(data, "height"));
+	OBSDataAutoRelease privateSettings = obs_data_get_obj(data, "private_settings");
+	const char *json = privateSettings ? obs_data_get_json(privateSettings) : nullptr;
+	scene.privateSettings = json ? json : "";
 	return scene;
 }
 

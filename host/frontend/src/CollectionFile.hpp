@@ -1,8 +1,9 @@
 #pragma once
 
 // Scene collections on disk: one JSON file per collection under
-// <configDir>/scenes, holding the scenes in host order, the program scene and
-// the modules' save data exactly as the save callbacks left it.
+// <configDir>/scenes, holding the scenes in host order (each with its private
+// settings), the program scene and the modules' save data exactly as the save
+// callbacks left it.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@ struct SceneRecord {
 	uint32_t color = 0;
 	uint32_t width = 1920;
 	uint32_t height = 1080;
+	std::string privateSettings; // JSON text; empty: none saved
 };
 
 struct CollectionData {

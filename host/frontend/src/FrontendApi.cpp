@@ -188,6 +188,27 @@ void obs_frontend_save(void)
 		h->requestSave();
 }
 
+void obs_frontend_open_projector(const char *type, int monitor, const char *geometry, const char *name)
+{
+	Host *h = host("obs_frontend_open_projector");
+	if (h)
+		h->openProjector(type, monitor, geometry, name);
+}
+
+void obs_frontend_take_source_screenshot(obs_source_t *source)
+{
+	Host *h = host("obs_frontend_take_source_screenshot");
+	if (h)
+		h->takeSourceScreenshot(source);
+}
+
+void obs_frontend_open_source_filters(obs_source_t *source)
+{
+	Host *h = host("obs_frontend_open_source_filters");
+	if (h)
+		h->openSourceFilters(source);
+}
+
 config_t *obs_frontend_get_user_config(void)
 {
 	Host *h = host("obs_frontend_get_user_config");

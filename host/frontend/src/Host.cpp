@@ -6,16 +6,20 @@
 #include "FrontendCallbacks.hpp"
 #include "HostAccounting.hpp"
 #include "HostWindow.hpp"
+#include "Multiview.hpp"
 #include "SceneRoster.hpp"
 #include "UiThread.hpp"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <obs.hpp>
 #include <util/base.h>
 
 #include <algorithm>
@@ -71,6 +75,7 @@ struct Host::Impl {
 	std::unique_ptr<frontend::HostWindow> window;
 	std::unique_ptr<frontend::DemoAdditions> demo; // only with liveViews
 	frontend::HostAccounting accounting;
+	frontend::Multiview multiview;
 
 	config_t *config = nullptr;
 	obs_module_t *module = nullptr;
@@ -80,8 +85,9 @@ struct Host::Impl {
 	bool graphicsStarted = false;
 	bool studio = false;
 	std::string collection;
-	int loading = 0;     // saving is disabled while a collection loads
-	bool saving = false; // a save in progress (a save callback asking to save is ignored)
+	int loading = 0;             // saving is disabled while a collection loads
+	bool saving = false;         // a save in progress (a save callback asking to save is ignored)
+	bool projectChanged = false; // a save asked for by saveSoon and not yet made
 };
 
 /* ---- Lifetime ------------------------------------------------------------ */
@@ -142,6 +148,8 @@ bool Host::start()
 	buildWindow();
 	if (d->options.shapeWindow)
 		d->options.shapeWindow(d->window->window());
+	// Before the modules load, as the real host's main window connects its signals.
+	hostConnect("source_rename", &Host::sourceRenamed, this);
 	loadModule();
 
 	const char *stored = d->config ? config_get_string(d->config, configSection, configCollectionKey) : nullptr;
@@ -161,6 +169,7 @@ void Host::exit()
 {
 	if (!d->running)
 		return;
+	hostDisconnect("source_rename", &Host::sourceRenamed, this);
 	saveCollection();
 	// As the host's main window closes: scripts and plug-ins are told first,
 	// then its scene data is cleared, then it exits.
@@ -258,7 +267,7 @@ void Host::buildWindow()
 		if (d->window && d->window->rowCount() == d->roster.size())
 			d->roster.reorder(d->window->rowUuids());
 	};
-	hooks.scenesReordered = [this]() { d->accounting.countMultiviewRefresh(); };
+	hooks.scenesReordered = [this]() { refreshMultiview(); };
 	d->window = std::make_unique<frontend::HostWindow>(std::move(hooks));
 	if (d->options.liveViews)
 		buildLiveViews();
@@ -351,7 +360,17 @@ int Host::contextMenusShown() const
 
 int Host::multiviewRefreshes() const
 {
-	return d->accounting.multiviewRefreshes();
+	return d->multiview.refreshes();
+}
+
+std::vector<std::string> Host::multiviewScenes() const
+{
+	return d->multiview.shown();
+}
+
+void Host::refreshMultiview()
+{
+	d->multiview.refresh(d->roster.scenes());
 }
 
 /* ---- Scenes -------------------------------------------------------------- */
@@ -378,7 +397,7 @@ obs_source_t *Host::addScene(const std::string &name, uint32_t color)
 		return nullptr;
 	if (d->window)
 		d->window->insertRow(d->roster.size() - 1, name, uuidOf(scene));
-	d->accounting.countMultiviewRefresh();
+	refreshMultiview();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 	if (!d->roster.program)
 		setProgramScene(scene);
@@ -413,7 +432,7 @@ void Host::removeScene(obs_source_t *scene)
 			d->window->setCurrent(uuidOf(next));
 		sendEvent(OBS_FRONTEND_EVENT_PREVIEW_SCENE_CHANGED);
 	}
-	d->accounting.countMultiviewRefresh();
+	refreshMultiview();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 	hostRelease(scene);
 }
@@ -426,29 +445,45 @@ void Host::moveScene(int from, int to)
 	d->roster.move(from, to);
 	if (d->window)
 		d->window->moveRow(from, to);
-	d->accounting.countMultiviewRefresh();
+	refreshMultiview();
 	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
 }
 
 // The source is renamed on the calling thread (its "source_rename" is emitted
-// there); the list follows on the UI thread. The caller keeps the source alive.
+// there, and sourceRenamed follows it); the event is sent on the UI thread,
+// after the list followed, as the real host sends it once the user's edit is
+// done. The caller keeps the source alive.
 void Host::renameScene(obs_source_t *scene, const std::string &name)
 {
 	if (!scene)
 		return;
-	const std::string uuid = uuidOf(scene);
 	renameSource(scene, name.c_str());
-	auto follow = [uuid, name](Host &host) {
-		if (host.d->window)
-			host.d->window->setRowName(uuid, name);
-		host.sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
-	};
-	if (onUiThread()) {
-		if (d->running)
-			follow(*this);
-	} else {
-		postToHost(d->generation, follow);
-	}
+	sendEvent(OBS_FRONTEND_EVENT_SCENE_LIST_CHANGED);
+}
+
+// On the renaming thread: followed there when it is the UI thread, as the real
+// host's direct call, else later on the UI thread.
+void Host::sourceRenamed(void *data, calldata_t *params)
+{
+	auto *self = static_cast<Host *>(data);
+	const std::string uuid = uuidOf(static_cast<obs_source_t *>(calldata_ptr(params, "source")));
+	const char *newName = calldata_string(params, "new_name");
+	auto follow = [uuid, name = std::string(newName ? newName : "")](Host &host) { host.followRename(uuid, name); };
+	if (!onUiThread())
+		postToHost(self->generation(), follow);
+	else if (self->running())
+		follow(*self);
+}
+
+// As the real host's RenameSources: every source's rename saves the
+// collection; a scene's also renames its row and refreshes the Multiview.
+void Host::followRename(const std::string &uuid, const std::string &name)
+{
+	if (d->window)
+		d->window->setRowName(uuid, name);
+	if (d->roster.byUuid(uuid))
+		refreshMultiview();
+	saveSoon();
 }
 
 obs_source_t *Host::programScene() const
@@ -556,7 +591,7 @@ void Host::loadCollection(const std::string &name)
 			names = {"Scene 1", "Scene 2", "Scene 3"};
 		const std::vector<uint32_t> &colors = d->options.defaultSceneColors;
 		for (size_t i = 0; i < names.size(); ++i)
-			records.push_back(SceneRecord{names[i], {}, i < colors.size() ? colors[i] : 0, 1920, 1080});
+			records.push_back(SceneRecord{names[i], {}, i < colors.size() ? colors[i] : 0, 1920, 1080, {}});
 	}
 	for (const SceneRecord &record : records) {
 		obs_source_t *scene = d->roster.create(record);
@@ -581,6 +616,7 @@ void Host::loadCollection(const std::string &name)
 	d->callbacks.runSave(modules, false);
 	obs_data_release(modules);
 	--d->loading;
+	refreshMultiview();
 }
 
 // Save callbacks with saving true on a fresh object, then the file with every
@@ -590,6 +626,7 @@ void Host::saveCollection()
 	if (!d->running || d->loading > 0 || d->saving)
 		return;
 	d->saving = true;
+	d->projectChanged = false;
 	obs_data_t *modules = obs_data_create();
 	d->callbacks.runSave(modules, true);
 	const char *json = obs_data_get_json(modules);
@@ -642,6 +679,17 @@ void Host::writeModuleData(const std::string &collection, const std::string &key
 	d->files.setModuleValue(collection, key, json);
 }
 
+void Host::saveSoon()
+{
+	if (!d->running || d->loading > 0)
+		return;
+	d->projectChanged = true;
+	postToHost(d->generation, [](Host &host) {
+		if (host.d->projectChanged)
+			host.saveCollection();
+	});
+}
+
 void Host::requestSave()
 {
 	if (!d->running)
@@ -653,6 +701,56 @@ void Host::requestSave()
 int Host::saveRequests() const
 {
 	return d->accounting.saveRequests();
+}
+
+/* ---- Projectors, screenshots and filters --------------------------------- */
+
+// As the real host's OpenSavedProjector and OpenProjector.
+void Host::openProjector(const char *type, int monitor, const char *geometry, const char *name)
+{
+	if (!d->running)
+		return;
+	ProjectorRequest projector{"Preview", monitor, monitor < 0 && geometry ? geometry : "", ""};
+	for (const char *known : {"Source", "Scene", "StudioProgram", "Multiview"}) {
+		if (type && qstricmp(type, known) == 0)
+			projector.type = known;
+	}
+	if (projector.type == "Source" || projector.type == "Scene") {
+		OBSSourceAutoRelease source = obs_get_source_by_name(name ? name : "");
+		if (!source)
+			return;
+		projector.name = nameOf(source);
+	}
+	if (monitor > 9 || monitor > int(QGuiApplication::screens().size()) - 1)
+		return;
+	d->accounting.noteProjector(std::move(projector));
+}
+
+void Host::takeSourceScreenshot(obs_source_t *source)
+{
+	if (d->running && source)
+		d->accounting.noteScreenshot(nameOf(source));
+}
+
+void Host::openSourceFilters(obs_source_t *source)
+{
+	if (d->running && source)
+		d->accounting.noteFilters(nameOf(source));
+}
+
+std::vector<ProjectorRequest> Host::projectorsOpened() const
+{
+	return d->accounting.projectorsOpened();
+}
+
+std::vector<std::string> Host::screenshotsTaken() const
+{
+	return d->accounting.screenshotsTaken();
+}
+
+std::vector<std::string> Host::filtersOpened() const
+{
+	return d->accounting.filtersOpened();
 }
 
 /* ---- User configuration -------------------------------------------------- */

@@ -2,6 +2,8 @@
 
 #include <standin/ObsStandin.hpp>
 
+#include <obs.hpp>
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -48,8 +50,13 @@ obs_source_t *SceneRoster::create(const SceneRecord &record)
 					    color);
 	if (!scene)
 		scene = createScene(record.name.c_str(), record.width, record.height, color);
-	if (scene)
-		list.push_back(scene);
+	if (!scene)
+		return nullptr;
+	if (!record.privateSettings.empty()) {
+		OBSDataAutoRelease privateSettings = obs_data_create_from_json(record.privateSettings.c_str());
+		setPrivateSettings(scene, privateSettings);
+	}
+	list.push_back(scene);
 	return scene;
 }
 
@@ -124,6 +131,9 @@ std::vector<SceneRecord> SceneRoster::records() const
 		record.color = sourceColor(scene);
 		record.width = obs_source_get_width(scene);
 		record.height = obs_source_get_height(scene);
+		OBSDataAutoRelease privateSettings = obs_source_get_private_settings(scene);
+		const char *json = obs_data_get_json(privateSettings);
+		record.privateSettings = json ? json : "";
 		result.push_back(record);
 	}
 	return result;

@@ -483,6 +483,12 @@ void obs_data_set_default_int(obs_data_t *data, const char *name, long long val)
 		store(data->defaults, name, intValue(val));
 }
 
+void obs_data_set_default_bool(obs_data_t *data, const char *name, bool val)
+{
+	if (data)
+		store(data->defaults, name, boolValue(val));
+}
+
 /* ---- Getters: missing values read as "", 0, false and null --------------- */
 
 namespace {

@@ -6,8 +6,11 @@
 // As in libobs: a plain connect of a callback and data already connected adds
 // nothing, while signal_handler_connect_ref (what obs.hpp's OBSSignal uses)
 // always adds an entry and holds a reference on the handler until that entry is
-// disconnected; a disconnect removes the first matching entry.
+// disconnected; a disconnect removes the first matching entry. The host's own
+// connections (standin::hostConnect) are not counted as a client's.
 #include "Internal.hpp"
+
+#include <standin/ObsStandin.hpp>
 
 #include <callback/signal.h>
 
@@ -26,6 +29,7 @@ struct Connection {
 	void *data;
 	bool removed;
 	bool keepRef; // connected with signal_handler_connect_ref: holds a handler reference
+	bool counted; // a client's connection, counted in signal_handler::connections
 };
 
 struct Signal {
@@ -165,7 +169,7 @@ bool signal_handler_add(signal_handler_t *handler, const char *signal_decl)
 namespace {
 
 void connectCallback(signal_handler_t *handler, const char *signal, signal_callback_t callback, void *data,
-		     bool keepRef)
+		     bool keepRef, bool counted = true)
 {
 	if (!handler || !signal || !callback)
 		return;
@@ -183,8 +187,9 @@ void connectCallback(signal_handler_t *handler, const char *signal, signal_callb
 	});
 	if (connected && !keepRef)
 		return;
-	list.push_back({callback, data, false, keepRef});
-	handler->connections++;
+	list.push_back({callback, data, false, keepRef, counted});
+	if (counted)
+		handler->connections++;
 }
 
 } // namespace
@@ -217,13 +222,13 @@ void signal_handler_disconnect(signal_handler_t *handler, const char *signal, si
 		// While this thread is running the signal's callbacks, the list stays in
 		// place; the entry goes (and its handler reference with it) at the end.
 		if (target->signalling) {
-			if (!it->removed)
+			if (!it->removed && it->counted)
 				handler->connections--;
 			it->removed = true;
 			return;
 		}
 		keepRef = it->keepRef;
-		if (!it->removed)
+		if (!it->removed && it->counted)
 			handler->connections--;
 		list.erase(it);
 	}
@@ -278,5 +283,20 @@ void signal_handler_remove_current(void)
 	if (connection.removed)
 		return;
 	connection.removed = true;
-	current->handler->connections--;
+	if (connection.counted)
+		current->handler->connections--;
 }
+
+namespace standin {
+
+void hostConnect(const char *signal, signal_callback_t callback, void *data)
+{
+	connectCallback(globalHandler(), signal, callback, data, false, false);
+}
+
+void hostDisconnect(const char *signal, signal_callback_t callback, void *data)
+{
+	signal_handler_disconnect(globalHandler(), signal, callback, data);
+}
+
+} // namespace standin

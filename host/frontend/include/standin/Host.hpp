@@ -49,6 +49,14 @@ struct HostOptions {
 	bool liveViews = false;
 };
 
+// A projector the host opened for obs_frontend_open_projector.
+struct ProjectorRequest {
+	std::string type;     // "Preview", "Source", "Scene", "StudioProgram" or "Multiview"
+	int monitor;          // -1: a window
+	std::string geometry; // the window geometry it restores: empty on a monitor, where the host ignores it
+	std::string name;     // the projected source, for "Source" and "Scene"; empty for the others
+};
+
 class Host {
 public:
 	explicit Host(HostOptions options);
@@ -86,9 +94,13 @@ public:
 	// How many scene context menus the list's handler has run so far.
 	int contextMenusShown() const;
 	// Multiview refreshes run so far: one at each scenesReordered() of the
-	// scenes list, and one per scene added, removed or moved by the host, as
-	// the real host refreshes its Multiview projectors.
+	// scenes list, one per scene added, removed, moved or renamed, and one per
+	// collection loaded, as the real host refreshes its Multiview projectors.
 	int multiviewRefreshes() const;
+	// The scenes the Multiview showed at its last refresh, in host order: not
+	// those whose private settings say "show_in_multiview" false, and no more
+	// than the eight of the host's default layout.
+	std::vector<std::string> multiviewScenes() const;
 
 	// Scenes of the current collection, in host order (borrowed pointers).
 	std::vector<obs_source_t *> scenes() const;
@@ -96,9 +108,16 @@ public:
 	obs_source_t *addScene(const std::string &name, uint32_t color = 0);
 	void removeScene(obs_source_t *scene); // sends "scene list changed"
 	void moveScene(int from, int to);      // sends "scene list changed"
-	// Safe from any thread: the source is renamed (and "source_rename" emitted)
-	// on the calling thread; the list row and "scene list changed" follow on the
-	// UI thread. The caller keeps the source alive (a reference) meanwhile.
+	// The user's rename in the list. Safe from any thread: the source is renamed
+	// (and "source_rename" emitted) on the calling thread, the host follows as
+	// on every rename (below), then sends "scene list changed" on the UI thread.
+	// The caller keeps the source alive (a reference) meanwhile.
+	//
+	// Every "source_rename", from any thread (a module's obs_source_set_name,
+	// standin::renameSource), is followed on the UI thread, at once when it is
+	// emitted there, as the real host's RenameSources: the scene's list row
+	// takes the new name, the Multiview is refreshed, and the collection is
+	// saved on a later turn of the event loop. That sends no frontend event.
 	void renameScene(obs_source_t *scene, const std::string &name);
 
 	obs_source_t *programScene() const; // borrowed
@@ -159,6 +178,21 @@ public:
 	// obs_frontend_save: counted; saves the current collection at once (save
 	// callbacks with saving true, then the file), except while a collection loads.
 	void requestSave();
+	// obs_frontend_open_projector: the type is one of ProjectorRequest's, any
+	// case; another or none opens a "Preview" one. Nothing opens for a monitor
+	// above 9 or beyond the last screen, nor for a "Source" or "Scene" name that
+	// obs_get_source_by_name does not find.
+	void openProjector(const char *type, int monitor, const char *geometry, const char *name);
+	// obs_frontend_take_source_screenshot and obs_frontend_open_source_filters.
+	// A null source does nothing here (the real host screenshots the program
+	// output, and opens the filters of the Sources list's selection, of which
+	// the stand-in has none).
+	void takeSourceScreenshot(obs_source_t *source);
+	void openSourceFilters(obs_source_t *source);
+	// What those opened or took so far, in call order; screenshots and filters by source name.
+	std::vector<ProjectorRequest> projectorsOpened() const;
+	std::vector<std::string> screenshotsTaken() const;
+	std::vector<std::string> filtersOpened() const;
 
 	// Frontend calls made off the user-interface thread (each also logged as
 	// "[standin] thread: ..." at LOG_ERROR); they did nothing.
@@ -172,6 +206,11 @@ private:
 	void loadModule();
 	void loadCollection(const std::string &name);
 	void saveCollection();
+	// SaveProject: one save on a later turn of the event loop for any number of calls before it.
+	void saveSoon();
+	void refreshMultiview();
+	static void sourceRenamed(void *data, calldata_t *params);
+	void followRename(const std::string &uuid, const std::string &name);
 	void openUserConfig();
 	void closeUserConfig();
 

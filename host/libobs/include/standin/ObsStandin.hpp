@@ -69,8 +69,13 @@ obs_source_t *clientRef(obs_source_t *source);
 // "source_remove" on the global signal handler.
 void removeSource(obs_source_t *source);
 // Renames the source on the calling thread and emits "source_rename" there with
-// the call data "source", "new_name" and "prev_name".
+// the call data "source", "new_name" and "prev_name". Unlike obs_source_set_name,
+// the name is taken as given, even when another source has it.
 void renameSource(obs_source_t *source, const char *newName);
+// What loading a scene collection does with the source's saved private settings:
+// obs_source_get_private_settings hands out `settings` from now on (a new
+// reference is taken on it). For a source no client has asked for them yet.
+void setPrivateSettings(obs_source_t *source, obs_data_t *settings);
 void setSourceSize(obs_source_t *source, uint32_t width, uint32_t height);
 uint32_t sourceColor(obs_source_t *source);
 // What the source draws from the next frame on, as a colour source's changed settings.
@@ -88,6 +93,14 @@ struct ShowingCall {
 };
 std::vector<ShowingCall> showingLog();
 void clearShowingLog();
+
+/* ---- Signals -------------------------------------------------------------- */
+
+// A connection the host itself makes on the global signal handler, as the real
+// host's main window does before modules load: it is called like any other, in
+// connection order, but not counted as a client's (Outstanding::signalConnections).
+void hostConnect(const char *signal, signal_callback_t callback, void *data);
+void hostDisconnect(const char *signal, signal_callback_t callback, void *data);
 
 /* ---- Accounting ----------------------------------------------------------- */
 
