@@ -132,8 +132,8 @@ void SceneGrid::refresh()
 	// Where Tab enters the grid: the scene a click would have made current.
 	placeKeyboard(grid->hasFocus() ? keyboardScene : uuidOf(studioMode ? previewScene : programScene));
 
-	const QString hint = moduleText(studioMode ? "GridHintStudio" : "GridHintProgram");
-	grid->setToolTip(hint.arg(static_cast<qulonglong>(grid->scenes().rowCount())));
+	studioSeen = studioMode;
+	updateHint();
 	updateFrame();
 	updateStatus();
 }
@@ -245,6 +245,18 @@ void SceneGrid::setClickAction(ClickAction action)
 	clicks = action;
 	mark->setAction(action);
 	grid->setAccessibleDescription(mark->text());
+	updateHint();
+}
+
+// What a click does, on the grid's tooltip; the mark's words when a click does not switch.
+void SceneGrid::updateHint()
+{
+	if (clicks != ClickAction::Switch) {
+		grid->setToolTip(mark->text());
+		return;
+	}
+	const QString hint = moduleText(studioSeen ? "GridHintStudio" : "GridHintProgram");
+	grid->setToolTip(hint.arg(static_cast<qulonglong>(grid->scenes().rowCount())));
 }
 
 /* ---- Switching scenes -------------------------------------------------------- */

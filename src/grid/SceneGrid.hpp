@@ -84,6 +84,8 @@ private:
 	void pressScene(const QString &uuid);
 	void doubleActivateScene(const QString &uuid);
 	void tellLocked();
+	// The grid's tooltip, for studio mode as the last refresh found it.
+	void updateHint();
 	void updateStatus();
 	bool hiddenNow(obs_source_t *scene, const QString &uuid) const;
 
@@ -112,5 +114,6 @@ private:
 	bool onlyMultiview = false;
 	int hiddenCount = 0; // rows hidden at the last refresh
 	ClickAction clicks = ClickAction::Switch;
+	bool studioSeen = false;
 	QTimer lockNotice; // while the status line says that switching is locked
 };

@@ -585,6 +585,7 @@ TEST_F(TileMenus, TheLockIsShownHeardAndKept)
 	EXPECT_TRUE(mark->isVisible());
 	EXPECT_EQ(mark->accessibleName(), QStringLiteral("Switching locked"));
 	EXPECT_EQ(probe.grid->accessibleDescription(), QStringLiteral("Switching locked"));
+	EXPECT_EQ(probe.grid->toolTip(), QStringLiteral("Switching locked"));
 	EXPECT_STREQ(config_get_string(host().userConfig(), "Vantelo", "ClickAction"), "Locked");
 	EXPECT_FALSE(lookAtEntry(QStringLiteral("Scene 3"), "vanteloSwitchTo").enabled);
 
@@ -599,6 +600,7 @@ TEST_F(TileMenus, TheLockIsShownHeardAndKept)
 	ASSERT_FALSE(chooseFromPanelMenu({QStringLiteral("vanteloClick"), QStringLiteral("vanteloClickSwitches")})
 			     .isEmpty());
 	EXPECT_FALSE(mark->isVisible());
+	EXPECT_EQ(probe.grid->toolTip(), QStringLiteral("4 scenes. Click a scene to put it on program."));
 	EXPECT_TRUE(lookAtEntry(QStringLiteral("Scene 3"), "vanteloSwitchTo").enabled);
 }
 
