@@ -226,6 +226,9 @@ void SceneGrid::setSceneHidden(const QString &uuid, bool isHidden)
 void SceneGrid::setShowHidden(bool show)
 {
 	grid->shown().setShowHidden(show);
+	// A grid not yet filled (the panel being made) has no status to tell.
+	if (grid->scenes().rowCount() == 0)
+		return;
 	placeKeyboard(grid->uuidAt(grid->currentIndex()));
 	updateStatus();
 }

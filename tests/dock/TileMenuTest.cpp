@@ -10,6 +10,7 @@
 
 #include <obs.hpp>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -125,8 +126,9 @@ protected:
 	}
 	void restartKeepingState()
 	{
-		ASSERT_NO_FATAL_FAILURE(
-			restartWithSavedState(host().savedModuleData(host().currentCollection(), "vantelo")));
+		// Nothing of the module's saved yet reads back as an empty object.
+		const std::string saved = host().savedModuleData(host().currentCollection(), "vantelo");
+		ASSERT_NO_FATAL_FAILURE(restartWithSavedState(saved.empty() ? "{}" : saved));
 		if (!probe.dock->isVisible()) {
 			ASSERT_NO_FATAL_FAILURE(showLivePreview());
 		}
@@ -584,7 +586,13 @@ TEST_F(TileMenus, TheLockIsShownHeardAndKept)
 			     .isEmpty());
 	EXPECT_TRUE(mark->isVisible());
 	EXPECT_EQ(mark->accessibleName(), QStringLiteral("Switching locked"));
-	EXPECT_EQ(probe.grid->accessibleDescription(), QStringLiteral("Switching locked"));
+	// What a screen reader is told of the grid and of the mark.
+	QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(probe.grid);
+	ASSERT_NE(grid, nullptr);
+	EXPECT_EQ(grid->text(QAccessible::Description), QStringLiteral("Switching locked"));
+	QAccessibleInterface *said = QAccessible::queryAccessibleInterface(mark);
+	ASSERT_NE(said, nullptr);
+	EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Switching locked"));
 	EXPECT_EQ(probe.grid->toolTip(), QStringLiteral("Switching locked"));
 	EXPECT_STREQ(config_get_string(host().userConfig(), "Vantelo", "ClickAction"), "Locked");
 	EXPECT_FALSE(lookAtEntry(QStringLiteral("Scene 3"), "vanteloSwitchTo").enabled);
