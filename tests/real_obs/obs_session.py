@@ -18,6 +18,7 @@ import uuid
 
 PROFILE = "VanteloTest"
 COLLECTION = "VanteloTest"
+RECORDINGS = "recordings"  # in the run's home folder
 CANVAS = (1280, 720)
 
 
@@ -328,8 +329,12 @@ class ObsConfig:
                 "Video": {"BaseCX": CANVAS[0], "BaseCY": CANVAS[1], "OutputCX": CANVAS[0] // 2,
                           "OutputCY": CANVAS[1] // 2, "FPSType": 0, "FPSCommon": 30},
                 "Audio": {"SampleRate": 48000, "ChannelSetup": "Stereo"},
+                # Where the host writes recordings and screenshots (scene_checks.screenshot_folder).
+                "Output": {"Mode": "Simple"},
+                "SimpleOutput": {"FilePath": self.obs_root.home_name + "/" + RECORDINGS},
             },
         )
+        os.makedirs(self.obs_root.in_home(RECORDINGS), exist_ok=True)
         os.makedirs(c("basic", "scenes"), exist_ok=True)
         with open(c("basic", "scenes", COLLECTION + ".json"), "w") as f:
             json.dump(scene_collection(self.scenes, self.text_scene), f, indent=1)

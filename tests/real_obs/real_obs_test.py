@@ -19,7 +19,10 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from obs_session import ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, host_arguments, prepare  # noqa: E402
+from obs_session import (CANVAS, ObsConfig, ObsProcess, ObsRoot, WindowManager, XServer, host_arguments,  # noqa: E402
+                         prepare)
+from scene_checks import (PngPicture, hidden_scenes, panel_entry_keys, saved_collection, saved_screenshot,  # noqa: E402
+                          screenshots, shown_in_multiview, tile_entry_keys, user_setting)
 from screen import PixelReader, Screenshot, read_windows  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
@@ -41,6 +44,17 @@ LIGHT_THEME = "com.obsproject.Yami.Light"
 # Lock Docks, Full-Height Docks, Reset Docks and a separator.
 DOCK_ENTRIES = {"Scenes": 4, "Sources": 5}
 HOST_LEFTOVERS = {name + " colour" for name, _ in SCENES[1:]}
+
+# The host's titles of a scene's windowed projector: OBS Studio 32's (its
+# locale's Projector.Title and Projector.Title.Scene), and that of the versions
+# after it (SceneWindow); of its filters dialog (Basic.Filters.Title); and the
+# module's message box for an empty name (NoNameTitle).
+PROJECTOR_TITLES = ("Projector - Scene: %s", "Windowed Projector (Scene) - %s")
+FILTERS_TITLE = "Filters for '%s'"
+NO_NAME_TITLE = "Please enter a valid name"
+NEW_NAME = "Lilac"
+# The test's X server has one screen: the projector submenu's one monitor, then the windowed entry.
+MONITORS = 1
 
 # Display modes in the order of the panel's mode box.
 MODE_ALL, MODE_PROGRAM, MODE_PREVIEW, MODE_FIXED = 0, 1, 2, 3
@@ -183,6 +197,13 @@ class Desktop:
                           parent))
             parents.append((depth, m.group(2)))
         return found
+
+    def named_window(self, title):
+        """The shown window whose title is `title` (or, given a function,
+        whose title it accepts), as (id, name, width, height, x, y), or None."""
+        accepts = title if callable(title) else title.__eq__
+        return next((w for w in self.windows()
+                     if w[1].startswith('"') and accepts(w[1][1:-1]) and self.viewable(w[0])), None)
 
     def main_window(self):
         """The host's main window as (id, name, width, height, x, y)."""
@@ -676,6 +697,8 @@ class RealObsTest:
         self.two_entry_submenu = None
         self.dock_right = None
         self.dragged_order = None  # the host's order after the main run's drop
+        self.hidden = []  # the scenes the main run hid in the panel, which a later start keeps hidden
+        self.status_rows = None  # the first and the last row of the grid's status line, once seen
         self.started = []
         # Leak counts of the runs that ended cleanly, with the module and without.
         self.clean_leaks = {"alone": [], "module": []}
@@ -1006,8 +1029,14 @@ class RealObsTest:
         # 6. F2 renames while the panel is shown.
         self.check_f2(obs, panel)
 
-        # Drag to reorder; a later start must keep the order.
-        self.dragged_order = self.check_drag_reorder(obs, panel)
+        # With the host's Multiview open: drag to reorder (a later start must
+        # keep the order), and a tile's Show in Multiview.
+        with self.multiview_open() as multiview:
+            self.dragged_order = self.check_drag_reorder(obs, panel, multiview)
+            if multiview:
+                self.check_multiview_choice(obs, panel, multiview)
+        # A tile's own menu, and the click behaviour; a scene stays hidden for the restart.
+        self.check_tile_menu(obs, panel)
 
         # 7. Mode and fixed scene in the saved collection; the box lists the scenes in host order.
         self.choose_mode(obs, panel, MODE_FIXED)
@@ -1292,11 +1321,22 @@ class RealObsTest:
         return wait_until(lambda: (lambda w: w if w and w[4] >= x else None)(self.multiview_window()), timeout=5)
 
     def close_multiview(self, window):
-        """Escape in the projector's window, as a user closes it."""
+        self.close_window(window, lambda: self.multiview_window() is None, "the Multiview")
+
+    def close_window(self, window, closed, what):
+        """Escape in a window of the host (a projector, a dialog), as a user
+        closes it, until `closed()` holds. Another Escape is allowed (and
+        reported): the host can take the key before it has made the window
+        it was just given active, and then drop it."""
         d = self.desktop
-        d.xdotool("windowactivate", "--sync", window[0])
-        d.keys("Escape")
-        self.check(wait_until(lambda: self.multiview_window() is None, timeout=5), "Escape closes the Multiview")
+        for attempt in range(2):
+            d.xdotool("windowactivate", "--sync", window[0])
+            d.keys("Escape")
+            if wait_until(closed, timeout=3):
+                if attempt:
+                    print("note: %s needed a second Escape" % what, flush=True)
+                break
+        self.check(closed(), "Escape closes %s" % what)
 
     def multiview_order(self, window):
         """The scenes of the Multiview's cells in their order, read from the screen."""
@@ -1326,12 +1366,24 @@ class RealObsTest:
         """The scenes of the tiles in view, read from their colours."""
         return scene_names(panel.tiles(self.desktop.shot()), dict(SCENES))
 
-    def check_drag_reorder(self, obs, panel):
-        """Studio mode, the host's Multiview open: a tile of the second row
-        dragged to the place before the preview's tile, in the first. The
-        host's list, the grid and the Multiview take the new order; program
-        and preview stay. Then a drag cancelled with Escape. Returns the new
-        order, which a later start must keep, or None."""
+    @contextlib.contextmanager
+    def multiview_open(self):
+        """The host's Multiview (open_multiview), or None when it did not
+        open, for as long as the block lasts; then closed with Escape."""
+        multiview = self.open_multiview()
+        self.check(multiview is not None, "View > Open Multiview > New window opens the host's Multiview")
+        try:
+            yield multiview
+        finally:
+            if multiview:
+                self.close_multiview(multiview)
+
+    def check_drag_reorder(self, obs, panel, multiview):
+        """Studio mode, the host's Multiview open (or None): a tile of the
+        second row dragged to the place before the preview's tile, in the
+        first. The host's list, the grid and the Multiview take the new order;
+        program and preview stay. Then a drag cancelled with Escape. Returns
+        the new order, which a later start must keep, or None."""
         d = self.desktop
         obs.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
         program, preview = SCENES[0][0], SCENES[1][0]
@@ -1339,35 +1391,29 @@ class RealObsTest:
         obs.ws.call("SetCurrentPreviewScene", sceneName=preview)
         wait_until(lambda: panel.tile_mark(program) == "program" and panel.tile_mark(preview) == "preview")
         order = obs.host_order()
-        multiview = self.open_multiview()
-        self.check(multiview is not None, "View > Open Multiview > New window opens the host's Multiview")
-        try:
-            if multiview:
-                shown = wait_until(lambda: self.multiview_order(multiview) == order)
-                d.shot("multiview-before-drag")
-                self.check(shown, "the Multiview shows the scenes in host order",
-                           "shows %s, host order %s" % (self.multiview_order(multiview), order))
-            picture = d.shot()
-            tiles = panel.tiles(picture)
-            moved = SCENES[3][0]
-            if scene_names(tiles, dict(SCENES)) != order:
-                self.check(False, "before the drag every tile is in view, in host order",
-                           "seen %s, host order %s" % (scene_names(tiles, dict(SCENES)), order))
-                return None
-            want = dropped(order, moved, preview)
-            marker = self.drag_tile(tiles[order.index(moved)], tiles[order.index(preview)], picture)
-            self.check(marker, "a tile dragged past the drag distance shows the drop marker in the gap where it goes")
-            check_drop(self.check, want, obs.host_order, lambda: self.grid_order(panel),
-                       lambda: (obs.program(), obs.preview()), (program, preview),
-                       multiview and (lambda: self.multiview_order(multiview)))
-            d.shot("dragged")
-            # The marks go with their scenes.
-            self.check_grid(obs, panel, studio=True, shot_name="dragged")
-            self.check_drag_cancelled(obs, panel)
-            return want
-        finally:
-            if multiview:
-                self.close_multiview(multiview)
+        if multiview:
+            shown = wait_until(lambda: self.multiview_order(multiview) == order)
+            d.shot("multiview-before-drag")
+            self.check(shown, "the Multiview shows the scenes in host order",
+                       "shows %s, host order %s" % (self.multiview_order(multiview), order))
+        picture = d.shot()
+        tiles = panel.tiles(picture)
+        moved = SCENES[3][0]
+        if scene_names(tiles, dict(SCENES)) != order:
+            self.check(False, "before the drag every tile is in view, in host order",
+                       "seen %s, host order %s" % (scene_names(tiles, dict(SCENES)), order))
+            return None
+        want = dropped(order, moved, preview)
+        marker = self.drag_tile(tiles[order.index(moved)], tiles[order.index(preview)], picture)
+        self.check(marker, "a tile dragged past the drag distance shows the drop marker in the gap where it goes")
+        check_drop(self.check, want, obs.host_order, lambda: self.grid_order(panel),
+                   lambda: (obs.program(), obs.preview()), (program, preview),
+                   multiview and (lambda: self.multiview_order(multiview)))
+        d.shot("dragged")
+        # The marks go with their scenes.
+        self.check_grid(obs, panel, studio=True, shot_name="dragged")
+        self.check_drag_cancelled(obs, panel)
+        return want
 
     def check_drag_cancelled(self, obs, panel):
         """The last tile dragged before the first, and Escape pressed with
@@ -1401,6 +1447,262 @@ class RealObsTest:
                    "after Escape the release switches nothing",
                    "program %s, preview %s" % (obs.program(), obs.preview()))
 
+    # --- a tile's own menu -------------------------------------------------------
+
+    def tile_of(self, panel, scene):
+        """The tile of `scene` (found by its colour) in view, or None."""
+        colour = dict(SCENES + [EXTRA_SCENE])[scene]
+        return next((t for t in panel.tiles(self.desktop.shot()) if near(t[4], colour)), None)
+
+    def tile_menu(self, panel, scene, *keys):
+        """A right-click on the tile of `scene` (by its colour), then `keys`
+        in its menu; returns once the menu has gone, whether it opened."""
+        d = self.desktop
+        tile = self.tile_of(panel, scene)
+        if not tile:
+            d.shot("tile-menu-missing-tile")
+            self.check(False, "the tile of %s is in view for its menu" % scene)
+            return False
+        before = d.top_levels()
+        d.click(tile[0] + tile[2] // 2, tile[1] + tile[3] // 2, button=3)
+        menu = d.new_popup(before)
+        if not self.check(menu is not None, "a right-click on the tile of %s opens its menu" % scene):
+            return False
+        d.menu_keys(menu, *keys)
+        # The menu goes, and its submenu with it; a window that an entry opens may stay.
+        return bool(wait_until(lambda: menu not in [geometry(w) for w in d.top_levels()], timeout=5))
+
+    def check_on_air(self, obs, before, what):
+        now = (obs.program(), obs.preview())
+        self.check(now == before, "%s changes neither program nor preview" % what,
+                   "program and preview %s, before %s" % (now, before))
+
+    def check_multiview_choice(self, obs, panel, multiview):
+        """A tile's Show in Multiview off, on a scene on neither program nor
+        preview: the host's open Multiview drops the scene's cell at once,
+        and the saved collection has the scene's setting off; on again, its
+        cell is back in its place."""
+        order = obs.host_order()
+        on_air = (obs.program(), obs.preview())
+        scene = next(n for n in order if n not in on_air)
+        for shown, want in ((False, [n for n in order if n != scene]), (True, order)):
+            what = "Show in Multiview %s for %s" % ("on" if shown else "off", scene)
+            self.tile_menu(panel, scene, *tile_entry_keys("multiview", studio=on_air[1] is not None), "Return")
+            self.check(wait_until(lambda: self.multiview_order(multiview) == want, timeout=5),
+                       "%s: the host's Multiview shows %s" % (what, want), "shows %s" % self.multiview_order(multiview))
+            saved = lambda: shown_in_multiview(saved_collection(self.root), scene)  # noqa: E731
+            self.check(wait_until(lambda: saved() is shown, timeout=5),
+                       "%s: the saved collection has the scene's show_in_multiview %s" % (what, shown),
+                       "saved %s" % saved())
+            self.check_on_air(obs, on_air, what)
+
+    def check_tile_menu(self, obs, panel):
+        """A tile's own menu (studio mode on, as the drag left it), on a scene
+        on neither program nor preview: its windowed projector, a screenshot,
+        its filters, a rename and an empty one, hiding the last scene; then
+        switching locked and unlocked from the panel's entries. Only the
+        unlocked click switches."""
+        order = obs.host_order()
+        on_air = (obs.program(), obs.preview())
+        scene = next(n for n in order if n not in on_air)
+        self.check_projector(obs, panel, scene, on_air)
+        self.check_screenshot(obs, panel, scene, on_air)
+        self.check_filters(obs, panel, scene, on_air)
+        self.check_menu_rename(obs, panel, scene, on_air)
+        # The last in host order, so that later checks find the others' tiles in their places.
+        if order[-1] not in on_air:
+            self.check_hide(obs, panel, order[-1], on_air)
+        self.check_locked(obs, panel, scene, on_air)
+
+    def check_projector(self, obs, panel, scene, on_air):
+        """Open projector > Windowed projector: the host's projector window of
+        the scene, not full screen, showing it; closed with Escape."""
+        d = self.desktop
+        keys = tile_entry_keys("projector", studio=on_air[1] is not None) + ["Right"] + ["Down"] * MONITORS + ["Return"]
+        self.tile_menu(panel, scene, *keys)
+        # Any projector but the Multiview: one of another kind or scene is closed too.
+        window = wait_until(lambda: d.named_window(lambda t: "Projector" in t and "Multiview" not in t), timeout=10)
+        screen = d.shot()
+        self.check(window is not None and window[1][1:-1] in [t % scene for t in PROJECTOR_TITLES]
+                   and window[2] < screen.width and window[3] < screen.height,
+                   "Open projector > Windowed projector opens the host's windowed projector of the tile's scene",
+                   "window %s" % (window,))
+        if not window:
+            return
+        _, title, w, h, x, y = window
+        self.check(wait_until(lambda: near(sample(d.shot(), x + w // 2, y + h // 2), dict(SCENES)[scene]), timeout=5),
+                   "the projector shows the tile's scene", "colour %s" % (sample(d.shot(), x + w // 2, y + h // 2),))
+        d.shot("tile-projector")
+        self.close_window(window, lambda: d.named_window(title[1:-1]) is None, "the projector")
+        self.check_on_air(obs, on_air, "the windowed projector")
+
+    def check_screenshot(self, obs, panel, scene, on_air):
+        """Screenshot: a PNG of the tile's scene, at the canvas's size, in
+        the folder the profile names, which the host's log says it saved."""
+        before = screenshots(self.root)
+        self.tile_menu(panel, scene, *tile_entry_keys("screenshot", studio=on_air[1] is not None), "Return")
+        path = wait_until(lambda: saved_screenshot(self.root, before, obs.log()), timeout=10)
+        self.check(path is not None, "Screenshot: the host saves a PNG into its screenshot folder",
+                   "files %s, before %s" % (screenshots(self.root), before))
+        if path:
+            picture = PngPicture(path)
+            size, colour = (picture.width, picture.height), picture.pixel(picture.width // 2, picture.height // 4)
+            self.check(size == CANVAS and near(colour, dict(SCENES)[scene], 8), "the screenshot shows the tile's scene",
+                       "%s: %dx%d, colour %s" % (os.path.basename(path), size[0], size[1], colour))
+        self.check_on_air(obs, on_air, "Screenshot")
+
+    def check_filters(self, obs, panel, scene, on_air):
+        """Filters: the host's filters dialog of the tile's scene; closed with Escape."""
+        d = self.desktop
+        self.tile_menu(panel, scene, *tile_entry_keys("filters", studio=on_air[1] is not None), "Return")
+        # Any filters dialog: one of another source is closed too.
+        window = wait_until(lambda: d.named_window(lambda t: t.startswith(FILTERS_TITLE.split("%")[0])), timeout=10)
+        self.check(window is not None and window[1][1:-1] == FILTERS_TITLE % scene,
+                   "Filters opens the host's filters dialog of the tile's scene", "window %s" % (window,))
+        if window:
+            d.shot("tile-filters")
+            self.close_window(window, lambda: d.named_window(window[1][1:-1]) is None, "the filters dialog")
+        self.check_on_air(obs, on_air, "Filters")
+
+    def check_menu_rename(self, obs, panel, scene, on_air):
+        """Rename: an editor over the tile's name, a new name typed over the
+        selected one, Enter: the host's list and its saved collection have
+        it. Then an empty name: refused with a message box, which Return
+        closes, and the name stays. The scene gets its name back from the host."""
+        d = self.desktop
+
+        def name_area():
+            tile = self.tile_of(panel, scene)
+            return tile and d.shot().crop(tile[0], tile[1] + tile[3], tile[2], 40).rgb
+
+        def edit(typed):
+            """Types over the selected name (an empty one: deletes it), and Enter."""
+            shown = name_area()
+            self.tile_menu(panel, scene, *tile_entry_keys("rename", studio=on_air[1] is not None), "Return")
+            self.check(wait_until(lambda: name_area() != shown, timeout=5),
+                       "Rename opens an editor over the tile's name")
+            if typed:
+                d.type_text(typed)
+            else:
+                d.keys("BackSpace")
+            d.keys("Return")
+
+        edit(NEW_NAME)
+        renamed = [NEW_NAME if n == scene else n for n in obs.host_order()]
+        self.check(wait_until(lambda: obs.host_order() == renamed, timeout=5),
+                   "Rename: the name typed and Enter rename the scene in the host's list", "%s" % obs.host_order())
+        saved = lambda: [s["name"] for s in (saved_collection(self.root) or {}).get("sources", [])  # noqa: E731
+                         if s.get("id") == "scene"]
+        self.check(wait_until(lambda: NEW_NAME in saved() and scene not in saved(), timeout=10),
+                   "Rename: the host saves the collection with the new name", "saved scenes %s" % saved())
+        self.check_on_air(obs, on_air, "Rename")
+        edit("")
+        box = wait_until(lambda: d.named_window(NO_NAME_TITLE), timeout=5)
+        self.check(box is not None, "Rename: an empty name is refused with a message box")
+        if box:
+            d.shot("rename-empty")
+            d.keys("Return")
+            self.check(wait_until(lambda: d.named_window(NO_NAME_TITLE) is None, timeout=5),
+                       "Return closes the message box")
+        self.check(obs.host_order() == renamed, "Rename: after an empty name the scene keeps its name",
+                   "%s" % obs.host_order())
+        self.check_on_air(obs, on_air, "an empty rename")
+        if NEW_NAME in obs.host_order():
+            obs.ws.call("SetSceneName", sceneName=NEW_NAME, newSceneName=scene)
+            wait_until(lambda: scene in obs.host_order())
+
+    def text_rows(self, picture, top):
+        """The rows of the dock from `top` down, 300 of them, where something
+        other than one plain colour is drawn, left of the grid's scroll bar."""
+        right = self.dock_right - 24
+        rows = set()
+        for y in range(top, min(picture.height, top + 300)):
+            first = picture.pixel(4, y)
+            if any(not near(picture.pixel(x, y), first, 16) for x in range(4, right, 2)):
+                rows.add(y)
+        return rows
+
+    def below_tiles(self, panel, picture):
+        """The first row below the tiles' names: where the grid's status line can show."""
+        return max(t[1] + t[3] for t in panel.tiles(picture)) + 64
+
+    def check_hide(self, obs, panel, scene, on_air):
+        """Hide in this panel: the scene's tile goes and the others stay in
+        host order; a status line (that counts the hidden scene) shows below
+        them; the module's saved data in the collection has the scene hidden.
+        A later start keeps it hidden (run_restart)."""
+        d = self.desktop
+        order = obs.host_order()
+        before = d.shot()
+        self.tile_menu(panel, scene, *tile_entry_keys("hide", studio=on_air[1] is not None), "Return")
+        want = [n for n in order if n != scene]
+        if self.check(wait_until(lambda: self.grid_order(panel) == want, timeout=5),
+                      "Hide in this panel: the scene's tile goes, the others stay in host order",
+                      "seen %s, want %s" % (self.grid_order(panel), want)):
+            self.hidden = [scene]
+        after = d.shot("hidden")
+        top = self.below_tiles(panel, after)
+        shown = sorted(self.text_rows(after, top) - self.text_rows(before, top))
+        if self.check(4 <= len(shown) <= 40, "Hide in this panel: a status line shows below the grid",
+                      "%d rows of new text from y %d" % (len(shown), top)):
+            self.status_rows = (shown[0], shown[-1])
+        saved = lambda: hidden_scenes(saved_collection(self.root))  # noqa: E731
+        self.check(wait_until(lambda: saved() == [scene], timeout=5),
+                   "Hide in this panel: the collection is saved with the scene hidden", "hidden %s" % saved())
+        self.check_on_air(obs, on_air, "Hide in this panel")
+
+    def choose_click_behaviour(self, panel, scene, choice, stored):
+        """Click Behaviour > entry `choice` (0-based) from the panel's entries
+        of the menu of the tile of `scene`; returns whether the user's
+        configuration has `stored` then."""
+        keys = panel_entry_keys("click_behaviour") + ["Right"] + ["Down"] * choice + ["Return"]
+        self.tile_menu(panel, scene, *keys)
+        return wait_until(lambda: user_setting(self.root, "Vantelo", "ClickAction") == stored, timeout=5)
+
+    def check_locked(self, obs, panel, scene, on_air):
+        """Switching locked: the lock's mark shows above the grid (its tiles
+        go down), a click on a tile tells in the status line that switching
+        is locked, and neither it nor a double-click switches. A click
+        switches the scene to preview again once A click switches is chosen."""
+        d = self.desktop
+        top = lambda: (self.tile_of(panel, scene) or (0, -1))[1]  # noqa: E731
+        unlocked = top()
+        self.check(self.choose_click_behaviour(panel, scene, 2, "Locked"),
+                   "Click Behaviour > Switching locked is stored in the user's configuration")
+        self.check(wait_until(lambda: top() > unlocked, timeout=5), "Switching locked: its mark shows above the grid",
+                   "tile at y %d, %d before" % (top(), unlocked))
+        self.check_on_air(obs, on_air, "choosing Switching locked")
+        tile = self.tile_of(panel, scene)
+        if not tile:
+            self.check(False, "the tile of %s is in view while switching is locked" % scene)
+            return
+        x, y = tile[0] + tile[2] // 2, tile[1] + tile[3] // 2
+
+        def status():
+            """The status line, where Hide in this panel found it, and above it: a longer text takes more lines."""
+            first, last = self.status_rows
+            return d.shot().crop(4, first - 40, self.dock_right - 28, last - first + 41).rgb
+
+        shown = self.status_rows and status()
+        d.click(x, y)
+        self.check(shown and wait_until(lambda: status() != shown, timeout=3),
+                   "Switching locked: a click on a tile tells in the status line that switching is locked",
+                   "status line at rows %s" % (self.status_rows,))
+        d.shot("locked-click")
+        self.check_on_air(obs, on_air, "a click with switching locked")
+        d.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        # Nothing may happen; a switch would follow the double-click at once.
+        time.sleep(1)
+        self.check_on_air(obs, on_air, "a double-click with switching locked")
+        self.check(self.choose_click_behaviour(panel, scene, 0, "Click"),
+                   "Click Behaviour > A click switches is stored in the user's configuration")
+        self.check(wait_until(lambda: top() == unlocked, timeout=5), "A click switches: the lock's mark goes",
+                   "tile at y %d, %d before" % (top(), unlocked))
+        self.click_tile(self.tile_of(panel, scene) or tile, lambda: obs.preview() == scene)
+        self.check((obs.program(), obs.preview()) == (on_air[0], scene),
+                   "A click switches: a click on a tile puts its scene on preview again",
+                   "program %s, preview %s" % (obs.program(), obs.preview()))
+
     def check_order_kept(self, obs, panel):
         """The order of the main run's drop, after a restart: in the host's list and in the grid."""
         if not self.dragged_order:
@@ -1408,8 +1710,10 @@ class RealObsTest:
         want = self.dragged_order
         self.check(obs.host_order() == want, "after a restart the host's list keeps the dropped order",
                    "host order %s, want %s" % (obs.host_order(), want))
-        self.check(wait_until(lambda: self.grid_order(panel) == want, timeout=5),
-                   "after a restart the grid shows the dropped order", "seen %s" % self.grid_order(panel))
+        shown = [n for n in want if n not in self.hidden]
+        self.check(wait_until(lambda: self.grid_order(panel) == shown, timeout=5),
+                   "after a restart the grid shows the dropped order",
+                   "seen %s, want %s" % (self.grid_order(panel), shown))
 
     # --- the grid's own controls -----------------------------------------------
 
@@ -1468,10 +1772,10 @@ class RealObsTest:
         before = d.top_levels()
         d.click(t[0] + t[2] // 2, t[1] + t[3] // 2, button=3)
         menu = d.new_popup(before)
-        self.check(menu is not None, "a right-click on the grid opens the panel's menu")
+        self.check(menu is not None, "a right-click on a tile opens its menu, with the panel's entries")
         if menu:
-            # The tile size is the entry before the menu's last; its submenu opens on Small.
-            d.menu_keys(menu, "Up", "Up", "Right", "Return")
+            # The tile size's submenu opens on Small.
+            d.menu_keys(menu, *panel_entry_keys("tile_size"), "Right", "Return")
             wait_until(lambda: panel.columns() != medium, timeout=5)
         small = panel.columns()
         d.shot("tile-size-small")
@@ -1490,15 +1794,15 @@ class RealObsTest:
         self.check("TileSize=Medium" in self.config.user_ini(), "Medium is stored for the next start")
 
     def choose_refresh(self, panel, *keys):
-        """The thumbnail refresh from the panel's menu, its last entry: `keys`
-        move in its submenu, which opens on Automatic."""
+        """The thumbnail refresh from the panel's entries of a tile's menu:
+        `keys` move in its submenu, which opens on Automatic."""
         d = self.desktop
         t = panel.tiles(d.shot())[0]
         before = d.top_levels()
         d.click(t[0] + t[2] // 2, t[1] + t[3] // 2, button=3)
         menu = d.new_popup(before)
         if menu:
-            d.menu_keys(menu, "Up", "Right", *keys, "Return")
+            d.menu_keys(menu, *panel_entry_keys("thumbnail_refresh"), "Right", *keys, "Return")
         return menu is not None
 
     def check_thumbnail_refresh(self, obs, panel):
@@ -1506,7 +1810,8 @@ class RealObsTest:
         shown = len(panel.pictures())
         for keys, stored in ((("Down", "Down", "Down"), "TenPerSecond"), (("Down",), "EveryFrame"),
                              ((), "Automatic")):
-            self.check(self.choose_refresh(panel, *keys), "a right-click on the grid opens the panel's menu")
+            self.check(self.choose_refresh(panel, *keys),
+                       "a right-click on a tile opens its menu, with the panel's entries")
             line = "ThumbnailRefresh=" + stored
             self.check(wait_until(lambda: line in self.config.user_ini(), timeout=5),
                        "the thumbnail refresh is stored in the user's configuration", line)
@@ -1664,8 +1969,14 @@ class RealObsTest:
         self.wait_program_shown(obs, SCENES[0])
         self.check_single_preview(obs, panel, SCENES[3], "after a restart the fixed scene is shown again")
         self.choose_mode(obs, panel, MODE_ALL)
-        self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES)),
-                   "all scenes again after the restart")
+        self.check(wait_until(lambda: len(panel.pictures()) == len(SCENES) - len(self.hidden)),
+                   "all scenes again after the restart, but those hidden in the panel",
+                   "%d tiles, hidden %s" % (len(panel.pictures()), self.hidden))
+        if self.hidden:
+            shown = self.grid_order(panel)
+            self.check(not set(self.hidden) & set(shown) and hidden_scenes(saved_collection(self.root)) == self.hidden,
+                       "after a restart the scene hidden in the panel is still hidden",
+                       "tiles %s, saved hidden %s" % (shown, hidden_scenes(saved_collection(self.root))))
         self.check_order_kept(obs, panel)
         self.check_double_click(obs, panel, transition=True)
         status = obs.quit()
