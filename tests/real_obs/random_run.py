@@ -42,6 +42,7 @@ from obs_session import (COLLECTION, ObsConfig, host_arguments, prepare, private
                          run_reporting)
 from real_obs_test import (MODE_ALL, MODE_FIXED, MODE_PREVIEW, MODE_PROGRAM, SAVED_MODE, SCENES,  # noqa: E402
                            ObsUnderTest, Panel, RealObsTest, leftovers, near, sample, wait_until)
+from scene_checks import panel_entry_keys  # noqa: E402
 from wayland_session import CONTROL  # noqa: E402
 from wayland_test import WaylandTest  # noqa: E402
 
@@ -453,8 +454,8 @@ class RandomRun:
         if self.random.random() < 0.5:
             size = self.random.choice([s for s in TILE_SIZES if s != m.tile_size])
             how = "from the menu"
-            # The tile size is the menu's entry before its last; its submenu opens on Small.
-            self.user_choose_in_menu(["Up", "Up", "Right"] + ["Down"] * TILE_SIZES.index(size))
+            # The tile's menu ends with the panel's entries; the tile size's submenu opens on Small.
+            self.user_choose_in_menu(panel_entry_keys("tile_size") + ["Right"] + ["Down"] * TILE_SIZES.index(size))
         else:
             larger = at == 0 or (at == 1 and self.random.random() < 0.5)
             size = TILE_SIZES[at + (1 if larger else -1)]
@@ -466,7 +467,7 @@ class RandomRun:
         return "%s %s" % (size, how)
 
     def op_refresh(self):
-        """Another thumbnail refresh from the panel's menu, its last entry."""
+        """Another thumbnail refresh from the panel's entries at the end of the tile's menu."""
         m = self.model
 
         def changes(ups):
@@ -475,7 +476,7 @@ class RandomRun:
             return reached != m.refresh if reached else m.refresh in ("EveryFrame", "EverySecondFrame")
 
         ups = self.random.choice([n for n in (1, 2, 3, 4) if changes(n)])
-        self.user_choose_in_menu(["Up", "Right"] + ["Up"] * ups)
+        self.user_choose_in_menu(panel_entry_keys("thumbnail_refresh") + ["Right"] + ["Up"] * ups)
         wait_until(lambda: self.stored("ThumbnailRefresh") not in (m.refresh, None), timeout=5)
         stored = self.stored("ThumbnailRefresh")
         want = REFRESH_BY_UPS.get(ups, self.fourth_refresh)
@@ -807,7 +808,7 @@ class X11Run(RandomRun, RealObsTest):
         return [(x, y, w, h, sample(picture, x + w // 2, y + h // 2)) for x, y, w, h in self.panel.dock_displays()]
 
     def user_choose_in_menu(self, keys):
-        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+        """A right-click on the first tile in view opens its menu, which ends with the panel's; `keys` choose in it."""
         d = self.desktop
         tiles = self.whole_tiles(self.pictures(("grid", [])))
         if not tiles:
@@ -817,7 +818,7 @@ class X11Run(RandomRun, RealObsTest):
         before = d.top_levels()
         d.click(x + w // 2, y + h // 2, button=3)
         menu = d.new_popup(before)
-        if not self.check(menu is not None, "step %d: a right-click on the grid opens the panel's menu" %
+        if not self.check(menu is not None, "step %d: a right-click on a tile opens its menu" %
                           (self.steps + 1)):
             return
         d.menu_keys(menu, *keys, "Return")
@@ -904,7 +905,7 @@ class WaylandRun(RandomRun, WaylandTest):
         return True
 
     def user_choose_in_menu(self, keys):
-        """A right-click on the first tile in view opens the panel's menu; `keys` choose in it."""
+        """A right-click on the first tile in view opens its menu, which ends with the panel's; `keys` choose in it."""
         if not self.point_at_first_tile("the panel's menu"):
             return
         pointer = self.desktop.keyboard
@@ -913,7 +914,7 @@ class WaylandRun(RandomRun, WaylandTest):
         time.sleep(0.1)
         pointer.button(False, BTN_RIGHT)
         if not self.check(self.desktop.change(before, timeout=4) is not None,
-                          "step %d: a right-click on the grid opens the panel's menu" % (self.steps + 1)):
+                          "step %d: a right-click on a tile opens its menu" % (self.steps + 1)):
             return
         time.sleep(0.5)
         for key in keys:
