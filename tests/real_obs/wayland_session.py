@@ -12,6 +12,7 @@ import struct
 import subprocess
 import time
 
+from real_obs_test import wait_until
 from screen import Screenshot
 
 RUNTIME = "/tmp/vantelo-wayland"  # inside the root
@@ -35,8 +36,11 @@ class Sway:
             f.write("xwayland disable\n")
             f.write("output HEADLESS-1 resolution %dx%d position 0 0\n" % SIZE)
             f.write("default_border none\nfocus_follows_mouse no\n")
-            # The host's projectors float over the main window, as under the X11 test's window manager.
+            # The host's projectors and its filters dialog float over the main window, as under the X11
+            # test's window manager, so that the main window keeps its layout while they are open.
             f.write('for_window [title="Multiview"] floating enable\n')
+            f.write('for_window [title="^Projector - "] floating enable\n')
+            f.write('for_window [title="^Filters for "] floating enable\n')
         self.log = open(log_path, "w")
         self.process = subprocess.Popen(
             self.command(["sway", "-c", obs_root.home_name + "/sway.conf"], with_socket=False),
@@ -124,10 +128,11 @@ def read_ppm(raw):
 # Keys the tests press, by their X keysym names, with the Linux key codes that
 # the keymap below gives them; letters are typed through their own keys.
 KEYS = {"Escape": 1, "Return": 28, "Control_L": 29, "Shift_L": 42, "F2": 60, "Up": 103, "Left": 105,
-        "Right": 106, "Down": 108}
+        "Right": 106, "Down": 108, "Menu": 127}
 LETTERS = "qwertyuiopasdfghjklzxcvbnm"
 LETTER_CODES = [16 + i for i in range(10)] + [30 + i for i in range(9)] + [44 + i for i in range(7)]
 SHIFT, CONTROL = 1, 4
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
 
 
 def keymap():
@@ -259,7 +264,7 @@ class VirtualInput:
         self.send(self.pointer, 4, b"")  # frame
         self.roundtrip()
 
-    def button(self, pressed, code=0x110):  # BTN_LEFT
+    def button(self, pressed, code=BTN_LEFT):
         self.send(self.pointer, 2, struct.pack("<III", self.time(), code, 1 if pressed else 0))
         self.send(self.pointer, 4, b"")
         self.roundtrip()
@@ -294,6 +299,14 @@ class WaylandDesktop:
         self.keyboard.button(True)
         time.sleep(0.1)
         self.keyboard.button(False)
+
+    def right_click(self, x, y):
+        """A press and release of the right button at (x, y), the pointer
+        already there."""
+        self.keyboard.move(x, y, SIZE)
+        self.keyboard.button(True, BTN_RIGHT)
+        time.sleep(0.1)
+        self.keyboard.button(False, BTN_RIGHT)
 
     def drag(self, x, y, to_x):
         """Presses at (x, y), moves across to `to_x` in steps and lets go."""
@@ -350,6 +363,19 @@ class WaylandDesktop:
             picture.save_png(os.path.join(self.artifacts, name + ".png"))
         return picture
 
+    def steady_shot(self):
+        """The screen once two pictures in a row agree (the last after ten):
+        a window just closed or a spot just lit is drawn by then. The bottom
+        rows are left out, as in change()."""
+        last = None
+        for _ in range(10):
+            now = self.shot()
+            kept = now.width * 3 * (now.height - 48)
+            if last and now.rgb[:kept] == last.rgb[:kept]:
+                return now
+            last = now
+        return last
+
     def main_window(self):
         """The host's main window as (x, y, width, height), or None."""
         return self.window(lambda node: (node.get("app_id") or "").startswith("com.obsproject")
@@ -358,11 +384,15 @@ class WaylandDesktop:
     def window(self, matches):
         """The first window whose node of the compositor's tree `matches`, as
         (x, y, width, height), or None."""
+        node = self.node(matches)
+        return (node["rect"]["x"], node["rect"]["y"], node["rect"]["width"], node["rect"]["height"]) if node else None
+
+    def node(self, matches):
+        """The first node of the compositor's tree that `matches`, or None."""
 
         def find(node):
             if matches(node):
-                r = node["rect"]
-                return (r["x"], r["y"], r["width"], r["height"])
+                return node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 found = find(child)
                 if found:
@@ -370,6 +400,24 @@ class WaylandDesktop:
             return None
 
         return find(self.sway.swaymsg("-t", "get_tree"))
+
+    @staticmethod
+    def title_is(title):
+        return lambda node: node.get("type") in ("con", "floating_con") and node.get("name") == title
+
+    def titled(self, title):
+        """The window titled `title`, as window() gives it, or None."""
+        return self.window(self.title_is(title))
+
+    def close_titled(self, title):
+        """Escape in the window titled `title`, given the keyboard first as a
+        user's click on it would; True once it is gone."""
+        node = self.node(self.title_is(title))
+        if node:
+            self.sway.swaymsg("[con_id=%d]" % node["id"], "focus")
+            wait_until(lambda: (self.node(lambda n: n.get("focused")) or {}).get("id") == node["id"], 3)
+            self.keys("Escape")
+        return bool(wait_until(lambda: self.titled(title) is None, 5))
 
     def window_names(self):
         """The titles of every window on the screen."""

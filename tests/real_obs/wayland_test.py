@@ -21,8 +21,10 @@ from obs_session import (COLLECTION, ObsConfig, ObsProcess, ObsRoot, host_argume
                          private_runtime_folders)
 from real_obs_test import (DOCK_ENTRIES, EXTRA_SCENE, HOST_LEFTOVERS, MODE_ALL, MODE_PROGRAM, SCENES, Checks, Panel,  # noqa: E402
                            check_drop, drag_path, drop_marker_points, drop_point, dropped, leftovers, marker_shown,
-                           multiview_scenes, settled, wait_until)
-from wayland_session import CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
+                           multiview_scenes, near, sample, settled, wait_until)
+from scene_checks import (PngPicture, hidden_scenes, panel_entry_keys, saved_collection, saved_scene,  # noqa: E402
+                          saved_screenshot, screenshots, shown_in_multiview, tile_entry_keys, user_setting)
+from wayland_session import SIZE, CompositorUnavailable, Sway, WaylandDesktop  # noqa: E402
 from websocket import ObsWebSocket  # noqa: E402
 
 # Scenes added for scrolling, beyond SCENES and EXTRA_SCENE.
@@ -34,6 +36,19 @@ TOGGLES = 10
 # margin, the tile's frame and its margin.
 VIEW_ABOVE_PICTURE = 2 + 2 + 5
 
+# The host's titles of the windows it opens for a scene (its en-US texts).
+PROJECTOR_TITLE = "Projector - Scene: %s"
+FILTERS_TITLE = "Filters for '%s'"
+# A tile's menu (its own entries, then the panel's) is taller than this on
+# the screen; the panel's menu alone, or what a press or the pointer lights on
+# a tile, is not.
+MENU_HEIGHT = 300
+# Click Behaviour's submenu opens with its first entry lit; its entries as
+# the user's configuration keeps them, by the Down presses that reach them.
+CLICK_BEHAVIOUR = panel_entry_keys("click_behaviour") + ["Right"]
+CLICK_SWITCHES, CLICK_LOCKED = ("Click", 0), ("Locked", 2)
+RENAMED = "Dusk"
+
 
 class WaylandTest:
     def __init__(self, args):
@@ -41,6 +56,8 @@ class WaylandTest:
         self.checks = Checks()
         self.colours = dict(SCENES)
         self.splitter_offset = None  # where the splitter right of the docks was found, left of the host's picture
+        self.moved_on_air = []  # the tile menus' entries that changed program or preview, and how
+        self.hidden_scene = None  # the scene hidden in the panel from its tile's menu
         os.makedirs(args.artifacts, exist_ok=True)
 
     def check(self, *a):
@@ -321,7 +338,10 @@ class WaylandTest:
         self.check_collection_switch()
         self.check_filter()
         self.check_f2()
+        self.check_tile_menu()
         dragged = self.check_drag_reorder()
+        self.check(not self.moved_on_air, "no tile menu's entry but a switching one changes program or preview",
+                   "; ".join(self.moved_on_air))
         self.check_quit("")
         if dragged:
             self.check_restart(dragged)
@@ -568,24 +588,29 @@ class WaylandTest:
                        multiview and (lambda: self.multiview_order(multiview)))
             self.desktop.shot("wayland-dragged")
             self.check_marks("after the drop")
+            if multiview:
+                self.check_multiview_entry(multiview, want, program)
+            self.check_hide(program)
             return want
         finally:
             if multiview:
                 self.close_multiview()
 
     def check_restart(self, dragged):
-        """The host started again keeps the order of the drop, in its list and in the grid."""
+        """The host started again keeps the order of the drop, in its list and
+        in the grid, and the scene hidden in the panel stays hidden."""
         self.start_host(name="wayland-restart")
         self.check(self.host_order() == dragged, "after a restart the host's list keeps the dropped order",
                    "host order %s, want %s" % (self.host_order(), dragged))
+        shown = [s for s in dragged if s != self.hidden_scene]
         seen = []
 
         def grid_follows():
             seen[:] = [t[4] for t in self.tiles()]
-            return len(seen) >= 2 and seen == dragged[: len(seen)]
+            return len(seen) >= 2 and seen == shown[: len(seen)]
 
-        self.check(wait_until(grid_follows, timeout=15), "after a restart the grid shows the dropped order",
-                   "seen %s, want %s" % (seen, dragged))
+        self.check(wait_until(grid_follows, timeout=15), "after a restart the grid shows the dropped order%s"
+                   % (", the hidden scene left out" if self.hidden_scene else ""), "seen %s, want %s" % (seen, shown))
         self.check_quit("restart: ")
 
     def check_f2(self):
@@ -606,6 +631,285 @@ class WaylandTest:
             self.ws.call("SetSceneName", sceneName="Fresh", newSceneName=program)
         self.view_mode(2)
         self.check(bool(wait_until(self.tiles, timeout=6)), "the live-preview entry brings the grid back")
+
+    # --- a tile's own menu ------------------------------------------------------------
+
+    def on_air(self):
+        """(program, preview), from one answer of the host."""
+        return self.ws.scenes()[1:]
+
+    def entry_keys(self, entry):
+        """The Down presses that light one of a tile's own entries in its menu
+        just opened (scene_checks.TILE_ENTRIES)."""
+        return tile_entry_keys(entry, self.ws.call("GetStudioModeEnabled")["studioModeEnabled"])
+
+    def column(self):
+        """The grid's tiles in view: the pictures in its one column, not the
+        host's, which studio mode brings left of the dock's former edge."""
+        return [t for t in self.tiles() if abs(t[0] - self.column_x) <= 6]
+
+    def open_tile_menu(self, tile=None):
+        """Opens a tile's own menu: a right-click on `tile`'s picture, or with
+        None the Menu key on the keyboard's tile. Returns the screen as it
+        was just before, once the menu shows on it (self.menu_box), or None."""
+        if tile:
+            # The pointer first, so that what it lights is in the picture compared with.
+            self.desktop.move(*centre(tile))
+        before = self.desktop.steady_shot()
+        if tile:
+            self.desktop.right_click(*centre(tile))
+        else:
+            self.desktop.keys("Menu")
+
+        seen = []
+
+        def shown():
+            seen[:] = [self.desktop.change(before, timeout=0)]
+            return seen[0] if seen[0] and seen[0][3] - seen[0][1] > MENU_HEIGHT else None
+
+        self.menu_box = wait_until(shown, timeout=5)
+        if not self.menu_box:
+            self.desktop.shot("tile-menu-missing")
+            self.menu_change = seen[0]
+        return before if self.menu_box else None
+
+    def menu_gone(self, before):
+        """Whether the menu's box shows again, all but a little, what it
+        showed before the menu opened (`before`)."""
+        return changed(before, self.desktop.shot(), box_points(self.menu_box, 8)) <= 0.1
+
+    def choose(self, what, tile, keys, done, timeout=8, switching=False):
+        """Opens a tile's menu (open_tile_menu), presses `keys` in it and
+        waits for `done()`; returns its last value, or None when the menu did
+        not open. A change of program or preview is noted in moved_on_air,
+        unless the entry is a switching one."""
+        before = self.on_air()
+        self.menu_before = self.open_tile_menu(tile)
+        if not self.check(self.menu_before is not None, "%s: %s opens the tile's menu"
+                          % (what, "a right-click on the tile" if tile else "the Menu key"),
+                          "" if self.menu_before else "what changed on the screen: %s" % (self.menu_change,)):
+            # Whatever opened instead is closed, for the checks that follow.
+            self.desktop.keys("Escape")
+            return None
+        self.desktop.keys(*keys)
+        result = wait_until(done, timeout)
+        after = self.on_air()
+        if after != before and not switching:
+            self.moved_on_air.append("%s: program and preview %s, before %s" % (what, after, before))
+        return result
+
+    def check_tile_menu(self):
+        """A tile's own menu through right-clicks and the Menu key: the
+        scene's windowed projector, a screenshot, its filters, a rename, and
+        the click behaviour locked and unlocked."""
+        tiles = self.tiles()
+        if len(tiles) < 2:
+            self.check(False, "two tiles are in view for the tile menu", "seen %s" % [t[4] for t in tiles])
+            return
+        self.column_x = tiles[0][0]
+        program = self.program()
+        self.check_projector(next(t for t in tiles if t[4] != program))
+        self.check_filters(tiles[0])
+        self.check_rename(tiles[0])
+        # The Menu key scrolls the keyboard's tile into view: the tiles are read again after it.
+        self.check_screenshot(tiles[0], tiles[1])
+        self.check_click_locked()
+
+    def check_projector(self, tile):
+        scene = tile[4]
+        title = PROJECTOR_TITLE % scene
+        window = self.choose("Open projector", tile, self.entry_keys("projector") + ["Right", "Down", "Return"],
+                             lambda: self.desktop.titled(title))
+        self.check(bool(window) and window[2] < SIZE[0] and window[3] < SIZE[1], "a tile's menu: Open projector > "
+                   "Windowed projector opens the host's windowed projector of its scene",
+                   "window %s; windows %s" % (window, self.desktop.window_names()))
+        if not window:
+            return
+        x, y = window[2] // 2, window[3] // 2
+        self.check(bool(wait_until(lambda: near(sample(self.sway.screenshot(window), x, y), self.colours[scene]),
+                                   timeout=5)), "the projector shows the scene")
+        self.check(self.desktop.close_titled(title), "Escape closes the projector")
+
+    def check_screenshot(self, first, second):
+        """A click on the first tile gives the grid the keyboard, Down makes
+        the second the keyboard's tile, and the Menu key opens its menu:
+        Screenshot writes a PNG of that scene where the host writes its
+        screenshots."""
+        self.desktop.click(*centre(first))
+        self.desktop.keys("Down")
+        before = screenshots(self.root)
+        path = self.choose("Screenshot", None, self.entry_keys("screenshot") + ["Return"],
+                           lambda: saved_screenshot(self.root, before, self.process.log_text()), timeout=10)
+        self.check(path is not None, "a tile's menu: Screenshot saves a PNG where the host writes screenshots",
+                   "files %s, before %s" % (screenshots(self.root), before))
+        if path:
+            picture = PngPicture(path)
+            colour = picture.pixel(picture.width // 2, picture.height // 4)
+            self.check(near(colour, self.colours[second[4]], 8), "the screenshot shows the keyboard's tile's scene",
+                       "colour %s, %s's %s" % (colour, second[4], self.colours[second[4]]))
+
+    def check_filters(self, tile):
+        title = FILTERS_TITLE % tile[4]
+        window = self.choose("Filters", tile, self.entry_keys("filters") + ["Return"],
+                             lambda: self.desktop.titled(title))
+        self.check(window is not None, "a tile's menu: Filters opens the host's filters dialog of its scene",
+                   "windows %s" % self.desktop.window_names())
+        if window:
+            self.check(self.desktop.close_titled(title), "Escape closes the filters dialog")
+
+    def check_rename(self, tile):
+        """Rename opens an editor over the tile's name, the name selected: a
+        new name typed, Enter, and the host's list and its saved collection
+        have it. The scene gets its name back through the websocket."""
+        old = tile[4]
+        x, y, w, h = tile[:4]
+        # The name's line, below the picture and the state line.
+        line = box_points((x, y + h + 20, x + w, y + h + 50), 3)
+        seen = []
+
+        def editing():
+            now = self.desktop.shot()
+            seen[:] = [changed(self.menu_before, now, box_points(self.menu_box, 8)),
+                       changed(self.menu_before, now, line)]
+            # The menu gone, and the editor drawn over the name.
+            return seen[0] <= 0.1 and seen[1] >= 0.1
+
+        editor = self.choose("Rename", tile, self.entry_keys("rename") + ["Return"], editing)
+        self.desktop.shot("wayland-rename")
+        if self.menu_before and not editor:
+            self.menu_before.save_png(os.path.join(self.args.artifacts, "wayland-rename-before.png"))
+        if not self.check(bool(editor), "a tile's menu: Rename opens an editor over the tile's name",
+                          "changed: %.2f of the menu's box %s, %.2f of the name's line"
+                          % (seen[0], self.menu_box, seen[1])):
+            return
+        order = self.host_order()
+        self.desktop.type_text(RENAMED)
+        self.desktop.keys("Return")
+        want = [RENAMED if n == old else n for n in order]
+        renamed = wait_until(lambda: self.host_order() == want, timeout=6)
+        self.check(renamed, "the name typed and Enter rename the scene in the host's list",
+                   "scenes %s, want %s" % (self.host_order(), want))
+        saved = wait_until(lambda: (lambda c: saved_scene(c, RENAMED) and not saved_scene(c, old))(
+            saved_collection(self.root)), timeout=8)
+        self.check(bool(saved), "the host saves the collection with the new name")
+        # Whatever it is called now, the scene gets its name back for the checks that follow.
+        now = self.host_order()[order.index(old)]
+        if now != old:
+            self.ws.call("SetSceneName", sceneName=now, newSceneName=old)
+            wait_until(lambda: self.host_order() == order)
+
+    def click_action(self):
+        return user_setting(self.root, "Vantelo", "ClickAction")
+
+    def check_click_locked(self):
+        """Click Behaviour > Switching locked, from the panel's entries in a
+        tile's menu: a click on a tile then changes neither program, outside
+        studio mode, nor preview, in it; "A click switches" brings clicks
+        back. The menu that follows each locked click has seen it: each
+        input is handled in turn."""
+        tiles = self.column()
+        program = self.program()
+        locked = self.choose("Click Behaviour > Switching locked", tiles[0],
+                             CLICK_BEHAVIOUR + ["Down"] * CLICK_LOCKED[1] + ["Return"],
+                             lambda: self.click_action() == CLICK_LOCKED[0])
+        self.check(locked, "a tile's menu: Click Behaviour > Switching locked is kept in the user's settings",
+                   "ClickAction %s" % self.click_action())
+        # The lock's mark above the grid takes the tiles down.
+        moved = wait_until(lambda: (lambda t: t if t and t[0][1] > tiles[0][1] + 4 else None)(self.column()), 5)
+        marked = self.check(bool(moved), "with switching locked a mark shows above the grid",
+                            "tiles %s" % self.column())
+        moved = moved or tiles
+        target = next(t for t in moved if t[4] != program)
+        self.desktop.click(*centre(target))
+        before = self.open_tile_menu(moved[0])
+        seen = self.on_air() if before else "not read: no tile's menu opened after the click"
+        self.check(seen == (program, None), "with switching locked a click on a tile changes nothing",
+                   "program and preview %s, before %s" % (seen, (program, None)))
+        # Escape closes the menu; what opened instead, if anything, too.
+        self.desktop.keys("Escape")
+        if before:
+            wait_until(lambda: self.menu_gone(before), timeout=5)
+        self.ws.call("SetStudioModeEnabled", studioModeEnabled=True)
+        wait_until(lambda: self.ws.preview() is not None, timeout=10)
+        on_air = self.on_air()
+        target = next(t for t in moved if t[4] not in on_air)
+        self.desktop.click(*centre(target))
+        opened = self.open_tile_menu(moved[0])
+        seen = self.on_air() if opened else "not read: no tile's menu opened after the click"
+        self.check(seen == on_air, "in studio mode, with switching locked a click on a tile changes neither program "
+                   "nor preview", "program and preview %s, before %s" % (seen, on_air))
+        if not opened:
+            self.desktop.keys("Escape")
+        else:
+            self.desktop.keys(*CLICK_BEHAVIOUR + ["Down"] * CLICK_SWITCHES[1] + ["Return"])
+            self.check(bool(wait_until(lambda: self.click_action() == CLICK_SWITCHES[0], timeout=5)),
+                       "Click Behaviour > A click switches is kept in the user's settings",
+                       "ClickAction %s" % self.click_action())
+        if marked:
+            back = wait_until(lambda: (lambda t: t if t and abs(t[0][1] - tiles[0][1]) <= 3 else None)(self.column()),
+                              5)
+            self.check(bool(back), "switching unlocked, the lock's mark goes", "tiles %s" % self.column())
+        self.desktop.click(*centre(target))
+        self.check(wait_until(lambda: self.ws.preview() == target[4], timeout=5),
+                   "switching unlocked, a click on a tile sets the preview", "preview %s" % self.ws.preview())
+        other = next(t for t in tiles if t[4] != self.ws.preview())
+        chosen = self.choose("Set as preview", other, ["Down", "Return"],
+                             lambda: self.ws.preview() == other[4], switching=True)
+        self.check(chosen, "a tile's menu: Set as preview sets its scene as the preview",
+                   "program and preview %s" % (self.on_air(),))
+        self.ws.call("SetStudioModeEnabled", studioModeEnabled=False)
+        wait_until(lambda: self.ws.preview() is None, timeout=10)
+
+    def check_multiview_entry(self, multiview, order, program):
+        """Show in Multiview off in a tile's menu: the host's Multiview
+        leaves the scene out at once, and the collection the host saves has
+        the scene's setting off."""
+        tile = next((t for t in self.tiles() if t[4] != program), None)
+        if tile is None:
+            self.check(False, "a tile other than the program's is in view", "seen %s" % self.tiles())
+            return
+        scene = tile[4]
+        shown = [s for s in order if s != scene]
+        left_out = self.choose("Show in Multiview", tile, self.entry_keys("multiview") + ["Return"],
+                               lambda: self.multiview_order(multiview) == shown)
+        self.check(left_out, "a tile's menu: Show in Multiview off leaves the scene out of the host's Multiview",
+                   "shows %s, want %s" % (self.multiview_order(multiview), shown))
+        saved = lambda: shown_in_multiview(saved_collection(self.root), scene)  # noqa: E731
+        self.check(wait_until(lambda: saved() is False, timeout=8),
+                   "the collection the host saves has the scene's show_in_multiview false",
+                   "show_in_multiview %s" % saved())
+
+    def check_hide(self, program):
+        """Hide in this panel: the tile goes, and the collection the host
+        saves keeps the scene hidden (check_restart sees it still hidden)."""
+        tile = next((t for t in self.tiles() if t[4] != program), None)
+        if tile is None:
+            self.check(False, "a tile other than the program's is in view", "seen %s" % self.tiles())
+            return
+        scene = tile[4]
+        gone = self.choose("Hide in this panel", tile, self.entry_keys("hide") + ["Return"],
+                           lambda: (lambda t: t and scene not in [s[4] for s in t])(self.tiles()))
+        self.check(bool(gone), "a tile's menu: Hide in this panel takes the tile away", "seen %s" % self.tiles())
+        saved = lambda: hidden_scenes(saved_collection(self.root))  # noqa: E731
+        self.check(wait_until(lambda: saved() == [scene], timeout=8), "the collection the host saves keeps the scene "
+                   "hidden", "hidden %s" % saved())
+        if gone:
+            self.hidden_scene = scene
+
+
+def box_points(box, step):
+    """Points `step` apart in a box (left, top, right, bottom)."""
+    return [(x, y) for y in range(box[1], box[3] + 1, step) for x in range(box[0], box[2] + 1, step)]
+
+
+def changed(before, now, points):
+    """The share of `points` whose pixel differs between two pictures."""
+    return sum(before.pixel(*p) != now.pixel(*p) for p in points) / max(1, len(points))
+
+
+def centre(tile):
+    x, y, w, h = tile[:4]
+    return x + w // 2, y + h // 2
 
 
 def main():
