@@ -549,7 +549,7 @@ TEST_P(ClickChoices, DecideWhatSwitches)
 	const bool locked = std::string(c.choice) == "vanteloSwitchingLocked";
 	EXPECT_EQ(
 		status(),
-		locked ? QStringLiteral("Switching is locked. Choose Click Behaviour in the panel's menu to unlock it.")
+		locked ? QStringLiteral("Switching is locked. Choose Click Behavior in the panel's menu to unlock it.")
 		       : QString());
 	if (std::string(c.choice) == "vanteloDoubleClickSwitches" && c.act == Act::Click) {
 		EXPECT_EQ(keyboardScene(), "Scene 3");

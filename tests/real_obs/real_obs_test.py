@@ -1652,7 +1652,7 @@ class RealObsTest:
         self.check_on_air(obs, on_air, "Hide in this panel")
 
     def choose_click_behaviour(self, panel, scene, choice, stored):
-        """Click Behaviour > entry `choice` (0-based) from the panel's entries
+        """Click Behavior > entry `choice` (0-based) from the panel's entries
         of the menu of the tile of `scene`; returns whether the user's
         configuration has `stored` then."""
         keys = panel_entry_keys("click_behaviour") + ["Right"] + ["Down"] * choice + ["Return"]
@@ -1668,7 +1668,7 @@ class RealObsTest:
         top = lambda: (self.tile_of(panel, scene) or (0, -1))[1]  # noqa: E731
         unlocked = top()
         self.check(self.choose_click_behaviour(panel, scene, 2, "Locked"),
-                   "Click Behaviour > Switching locked is stored in the user's configuration")
+                   "Click Behavior > Switching locked is stored in the user's configuration")
         self.check(wait_until(lambda: top() > unlocked, timeout=5), "Switching locked: its mark shows above the grid",
                    "tile at y %d, %d before" % (top(), unlocked))
         self.check_on_air(obs, on_air, "choosing Switching locked")
@@ -1695,7 +1695,7 @@ class RealObsTest:
         time.sleep(1)
         self.check_on_air(obs, on_air, "a double-click with switching locked")
         self.check(self.choose_click_behaviour(panel, scene, 0, "Click"),
-                   "Click Behaviour > A click switches is stored in the user's configuration")
+                   "Click Behavior > A click switches is stored in the user's configuration")
         self.check(wait_until(lambda: top() == unlocked, timeout=5), "A click switches: the lock's mark goes",
                    "tile at y %d, %d before" % (top(), unlocked))
         self.click_tile(self.tile_of(panel, scene) or tile, lambda: obs.preview() == scene)
@@ -1776,6 +1776,7 @@ class RealObsTest:
         if menu:
             # The tile size's submenu opens on Small.
             d.menu_keys(menu, *panel_entry_keys("tile_size"), "Right", "Return")
+            d.wait_closed(before)
             wait_until(lambda: panel.columns() != medium, timeout=5)
         small = panel.columns()
         d.shot("tile-size-small")
@@ -1803,6 +1804,8 @@ class RealObsTest:
         menu = d.new_popup(before)
         if menu:
             d.menu_keys(menu, *panel_entry_keys("thumbnail_refresh"), "Right", *keys, "Return")
+            # Gone before the next right-click, which a menu still closing would take for itself.
+            d.wait_closed(before)
         return menu is not None
 
     def check_thumbnail_refresh(self, obs, panel):

@@ -43,7 +43,7 @@ FILTERS_TITLE = "Filters for '%s'"
 # the screen; the panel's menu alone, or what a press or the pointer lights on
 # a tile, is not.
 MENU_HEIGHT = 300
-# Click Behaviour's submenu opens with its first entry lit; its entries as
+# Click Behavior's submenu opens with its first entry lit; its entries as
 # the user's configuration keeps them, by the Down presses that reach them.
 CLICK_BEHAVIOUR = panel_entry_keys("click_behaviour") + ["Right"]
 CLICK_SWITCHES, CLICK_LOCKED = ("Click", 0), ("Locked", 2)
@@ -802,17 +802,17 @@ class WaylandTest:
         return user_setting(self.root, "Vantelo", "ClickAction")
 
     def check_click_locked(self):
-        """Click Behaviour > Switching locked, from the panel's entries in a
+        """Click Behavior > Switching locked, from the panel's entries in a
         tile's menu: a click on a tile then changes neither program, outside
         studio mode, nor preview, in it; "A click switches" brings clicks
         back. The menu that follows each locked click has seen it: each
         input is handled in turn."""
         tiles = self.column()
         program = self.program()
-        locked = self.choose("Click Behaviour > Switching locked", tiles[0],
+        locked = self.choose("Click Behavior > Switching locked", tiles[0],
                              CLICK_BEHAVIOUR + ["Down"] * CLICK_LOCKED[1] + ["Return"],
                              lambda: self.click_action() == CLICK_LOCKED[0])
-        self.check(locked, "a tile's menu: Click Behaviour > Switching locked is kept in the user's settings",
+        self.check(locked, "a tile's menu: Click Behavior > Switching locked is kept in the user's settings",
                    "ClickAction %s" % self.click_action())
         # The lock's mark above the grid takes the tiles down.
         moved = wait_until(lambda: (lambda t: t if t and t[0][1] > tiles[0][1] + 4 else None)(self.column()), 5)
@@ -843,7 +843,7 @@ class WaylandTest:
         else:
             self.desktop.keys(*CLICK_BEHAVIOUR + ["Down"] * CLICK_SWITCHES[1] + ["Return"])
             self.check(bool(wait_until(lambda: self.click_action() == CLICK_SWITCHES[0], timeout=5)),
-                       "Click Behaviour > A click switches is kept in the user's settings",
+                       "Click Behavior > A click switches is kept in the user's settings",
                        "ClickAction %s" % self.click_action())
         if marked:
             back = wait_until(lambda: (lambda t: t if t and abs(t[0][1] - tiles[0][1]) <= 3 else None)(self.column()),
