@@ -522,7 +522,8 @@ void SceneGrid::showTileMenu(const QString &uuid, const QPoint &at)
 	menu.exec(at);
 }
 
-// The host's rules and its messages: the old name stays when the new one is refused.
+// The host's rules and its messages: the old name stays when the new one is
+// refused. A new name reaches the grid as the host's rename, as any other.
 void SceneGrid::renameScene(const QString &uuid, const QString &typed)
 {
 	OBSSourceAutoRelease scene = findLiveScene(uuid);
@@ -539,5 +540,4 @@ void SceneGrid::renameScene(const QString &uuid, const QString &typed)
 	case SceneActions::Rename::Unchanged:
 		break;
 	}
-	refresh();
 }

@@ -169,18 +169,20 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
 {
 	const QRect cell = option.rect;
 	const QRect picture = layout.picture(cell);
-	const bool program = index.data(SceneModel::ProgramRole).toBool();
-	const bool preview = index.data(SceneModel::PreviewRole).toBool();
+	// A new picture, the most frequent repaint: only the hidden mark is asked for, not the others.
 	const bool hidden = index.data(SceneModel::HiddenRole).toBool();
-	const bool dimmed = hidden && !program && !preview;
 	if (!repainted.isEmpty() && picture.contains(repainted.intersected(cell).boundingRect())) {
 		const qreal opacity = painter->opacity();
-		if (dimmed)
+		if (hidden && !index.data(SceneModel::ProgramRole).toBool() &&
+		    !index.data(SceneModel::PreviewRole).toBool())
 			painter->setOpacity(opacity * hiddenOpacity);
 		paintPicture(painter, picture, index);
 		painter->setOpacity(opacity);
 		return;
 	}
+	const bool program = index.data(SceneModel::ProgramRole).toBool();
+	const bool preview = index.data(SceneModel::PreviewRole).toBool();
+	const bool dimmed = hidden && !program && !preview;
 	const Mark mark = markOf(program, preview, hidden);
 	painter->save();
 	if (dimmed)
